@@ -1,0 +1,32 @@
+# The set-up commands of the README. Each builds what it needs first.
+.PHONY: all build demo test test-sanitize deps clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default
+
+# Builds the program, then starts it in a scratch folder with a sample configuration.
+demo: build
+	rm -rf build/demo && mkdir -p build/demo
+	cp sample/DORNAKE.CFG sample/DORNAKE2.DOC build/demo/
+	cd build/demo && ../dornake-setup
+
+# Installs whatever is missing, builds with warnings as errors, runs every test.
+test: deps
+	cmake --preset ci
+	cmake --build --preset ci
+	ctest --preset ci
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake --preset sanitize
+	cmake --build --preset sanitize
+	ctest --preset sanitize
+
+clean:
+	rm -rf build build-sanitize

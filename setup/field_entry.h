@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace dornake {
+
+// One setting typed on an entry line that starts at the cursor; gives its value.
+// Does not return after a break or at the end of redirected input.
+std::string ReadEntry(Console& console);
+
+// One key as a one-character text, without echo; code 0 for the named keys.
+// At the end of redirected input the run ends normally, at once.
+std::string ReadKey(Console& console);
+
+// The digits give 0 to 9, every other character 0.
+int NumericValue(std::string_view answer);
+
+// Same length and the same code at every position.
+bool SameText(std::string_view a, std::string_view b);
+
+}  // namespace dornake

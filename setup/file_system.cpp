@@ -1,0 +1,10 @@
+#include "setup/file_system.h"
+
+namespace dornake {
+
+FileSystem& RealFileSystem() {
+  static FileSystem files;
+  return files;
+}
+
+}  // namespace dornake

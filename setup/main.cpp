@@ -1,0 +1,44 @@
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/open_host.h"
+#include "setup/file_system.h"
+#include "setup/process_runner.h"
+#include "setup/setup_flow.h"
+
+extern char** environ;
+
+namespace {
+
+std::string ProgramDirectory() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  std::string program(path, static_cast<std::size_t>(length));
+  const std::size_t slash = program.rfind('/');
+  return slash == std::string::npos ? "." : program.substr(0, slash);
+}
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  return entries;
+}
+
+}  // namespace
+
+int main() {
+  std::unique_ptr<dornake::ConsoleHost> host = dornake::OpenConsoleHost();
+  dornake::Console console(*host);
+  dornake::SetupSystem system{
+      dornake::RealFileSystem(),
+      {dornake::RealProcessRunner(), Environment(), ProgramDirectory()},
+  };
+  return dornake::RunSetup(console, system);
+}
