@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_host.h"
+#include "console/key.h"
+
+namespace dornake {
+
+// Turns the bytes a terminal sends into the PC's keys. Fed bytes and the passing of
+// time, never a file descriptor.
+class KeyDecoder {
+ public:
+  struct Options {
+    bool utf8 = true;  // the locale's character set: UTF-8 text is mapped to code page 437
+    std::string term;  // $TERM, for the few sequences that mean different keys per family
+  };
+
+  KeyDecoder();
+  explicit KeyDecoder(Options options);
+
+  // Decodes `bytes`, appending each complete key to `keys`. The bytes of an unfinished
+  // sequence are kept for the next call.
+  void Feed(std::string_view bytes, std::vector<Key>& keys);
+  // No further byte followed within the short wait: what is pending is resolved (a lone
+  // ESC is the Esc key; an unfinished sequence is one key without a character).
+  void Timeout(std::vector<Key>& keys);
+  // Whether bytes of an unfinished sequence are waiting for more.
+  bool Pending() const;
+
+  // While set, "CSI row ; column R" is taken as a cursor position report, not a key.
+  void ExpectCursorReport(bool expect);
+  // The last cursor position report, once.
+  std::optional<Position> TakeCursorReport();
+
+ private:
+  Options options_;
+  std::string pending_;
+  bool expect_report_ = false;
+  std::optional<Position> report_;
+};
+
+}  // namespace dornake
