@@ -10,7 +10,13 @@ void ScriptedHost::Type(std::string_view characters) {
   for (char c : characters) keys_.push_back(Key::Char(static_cast<std::uint8_t>(c)));
 }
 
-void ScriptedHost::Press(Key key) { keys_.push_back(key); }
+void ScriptedHost::TypeWhenWaited(std::string_view characters) {
+  for (char c : characters) keys_when_waited_.push_back(Key::Char(static_cast<std::uint8_t>(c)));
+}
+
+void ScriptedHost::Press(Key key) {
+  keys_.push_back(key);
+}
 
 void ScriptedHost::Press(std::initializer_list<Key> keys) {
   for (const Key& key : keys) keys_.push_back(key);
@@ -24,13 +30,20 @@ void ScriptedHost::Present(const Screen& screen) {
   events.push_back({EventKind::Present, screen});
 }
 
-void ScriptedHost::Bell(const Screen& screen) { events.push_back({EventKind::Bell, screen}); }
+void ScriptedHost::Bell(const Screen& screen) {
+  events.push_back({EventKind::Bell, screen});
+}
 
 std::optional<Key> ScriptedHost::WaitKey(const Screen& screen) {
   events.push_back({EventKind::KeyRead, screen});
+  if (keys_.empty() && !keys_when_waited_.empty()) {
+    keys_.push_back(keys_when_waited_.front());
+    keys_when_waited_.pop_front();
+  }
   if (keys_.empty()) {
     if (input_ends_) return std::nullopt;
-    ADD_FAILURE() << "the program waited for a key after the script ran out\n" << ScreenText(screen);
+    ADD_FAILURE() << "the program waited for a key after the script ran out\n"
+                  << ScreenText(screen);
     throw std::runtime_error("scripted keyboard ran out of keys");
   }
   Key key = keys_.front();
@@ -55,7 +68,9 @@ void ScriptedHost::Restore(const Screen& screen) {
   restored = true;
 }
 
-int ScriptedHost::Bells() const { return EventCount(EventKind::Bell); }
+int ScriptedHost::Bells() const {
+  return EventCount(EventKind::Bell);
+}
 
 int ScriptedHost::EventCount(EventKind kind) const {
   int count = 0;
@@ -63,7 +78,9 @@ int ScriptedHost::EventCount(EventKind kind) const {
   return count;
 }
 
-std::string RowText(const Screen& screen, int row) { return TextAt(screen, row, 1, kScreenColumns); }
+std::string RowText(const Screen& screen, int row) {
+  return TextAt(screen, row, 1, kScreenColumns);
+}
 
 std::string TextAt(const Screen& screen, int row, int column, int length) {
   std::string text;

@@ -25,6 +25,9 @@ class ScriptedHost : public ConsoleHost {
   void Type(std::string_view characters);
   void Press(Key key);
   void Press(std::initializer_list<Key> keys);
+  // Keys pressed only once the program waits with nothing typed ahead: a discard of the
+  // keys typed ahead never reaches them.
+  void TypeWhenWaited(std::string_view characters);
   // After the scripted keys, the input ends (as redirected standard input does); without
   // this, running out of keys fails the test instead of waiting for ever.
   void EndInputAfterScript() { input_ends_ = true; }
@@ -58,6 +61,7 @@ class ScriptedHost : public ConsoleHost {
 
  private:
   std::deque<Key> keys_;
+  std::deque<Key> keys_when_waited_;
   bool input_ends_ = false;
 };
 
