@@ -7,6 +7,7 @@
 
 #include "console/console_host.h"
 #include "console/key.h"
+#include "console/key_sequences.h"
 
 namespace dornake {
 
@@ -37,8 +38,14 @@ class KeyDecoder {
   std::optional<Position> TakeCursorReport();
 
  private:
+  // Takes every key that the pending bytes complete; at the end of the wait (`final`)
+  // all of them.
+  void Drain(bool final, std::vector<Key>& keys);
+
   Options options_;
-  std::string pending_;
+  TermFamily family_ = TermFamily::Common;
+  std::string pending_;      // at most one unfinished sequence, of a bounded length
+  bool discarding_ = false;  // the rest of a sequence too long to keep
   bool expect_report_ = false;
   std::optional<Position> report_;
 };
