@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "e2e/harness/screen_assertions.h"
+#include "e2e/testing/setup_run.h"
+
+namespace dornake::e2e {
+namespace {
+
+const std::string kReportTail = " in module DRN3SET  at address ";
+
+ScreenSnapshot WhiteOnBlackClear() {
+  ScreenSnapshot clear(25, 80);
+  clear.Fill(kWhite, kBlack);
+  return clear;
+}
+
+TEST(RunTest, AWholeRunChangesOneSettingSavesAndClearsInWhiteOnBlack) {
+  TempDirectory folder;
+  folder.Write("DORNAKE.CFG", ConfigBytes(kFixtureSettings) + "a ninth line is never kept\r\n");
+  PtySession run(SetupSession(folder));
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+
+  run.Type(std::string(8, '\r'));  // every setting kept as loaded
+  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
+  ScreenSnapshot expected = ExpectedForm(kFixtureSettings);
+  expected.Put(kPromptRow, 15, kConfirmPrompt, kBlue, kCyan);
+  EXPECT_EQ(Differences(expected, run.Screen()), "") << run.Screen().Dump();
+  EXPECT_EQ(run.Screen().bells, 2);
+
+  run.Type("n");
+  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(30, kNumberPrompt)));
+  EXPECT_EQ(run.Screen().TextAt(kPromptRow, 15, 48),
+            std::string(15, ' ') + std::string(kNumberPrompt) + std::string(9, ' '));
+  EXPECT_EQ(run.Screen().bells, 2);
+
+  run.Type("3");
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(3)));
+  EXPECT_EQ(run.Screen().TextAt(SettingRow(3), kValueColumn, 38), std::string(38, ' '))
+      << run.Screen().Dump();
+
+  run.Type("Sarasota\r");
+  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt) && BellsAtLeast(3)));
+  SettingTexts changed = kFixtureSettings;
+  changed[2] = "Sarasota";
+  expected = ExpectedForm(changed);
+  expected.Put(kPromptRow, 15, kConfirmPrompt, kBlue, kCyan);  // covers the number prompt
+  EXPECT_EQ(Differences(expected, run.Screen()), "") << run.Screen().Dump();
+  EXPECT_EQ(folder.Read("DORNAKE.CFG").find("Sarasota"), std::string::npos)
+      << "saved before the answer Y";
+
+  run.Type("y");
+  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(25, kManualPrompt) && BellsAtLeast(4)));
+  EXPECT_EQ(run.Screen().TextAt(kPromptRow, 15, 52),
+            std::string(10, ' ') + std::string(kManualPrompt))
+      << run.Screen().Dump();
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(changed)) << "saved before the offer";
+
+  run.Type("n");
+  ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
+  const ScreenSnapshot end = run.Screen();
+  EXPECT_EQ(Differences(WhiteOnBlackClear(), end), "") << end.Dump();
+  EXPECT_EQ(end.cursor, (ScreenPosition{1, 1}));
+  EXPECT_EQ(end.bells, 4);
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(changed));
+}
+
+TEST(RunTest, KeysThatAreNoAnswerAskAgainWithOneBeepEach) {
+  TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  PtySession run(SetupSession(folder));
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+  run.Type(std::string(8, '\r'));
+  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt) && BellsAtLeast(2)));
+  int bells = 2;
+  // Ctrl-C is a key like any other outside an entry line; so are Enter, Esc, F1 and Up.
+  for (const std::string key : {"\x03", "\r", "\x1b", "\x1bOP", "\x1b[A", "Q"}) {
+    SCOPED_TRACE(::testing::PrintToString(key));
+    run.Type(key);
+    ++bells;
+    ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt) && BellsAtLeast(bells)));
+    EXPECT_EQ(run.Screen().bells, bells) << "one key, one new cycle, one beep";
+    bells = run.Screen().bells;
+  }
+  run.Type("y");
+  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(25, kManualPrompt)));
+  EXPECT_EQ(run.Screen().bells, bells + 1);
+  run.Type("N");
+  EXPECT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
+}
+
+TEST(RunTest, AMissingConfigurationIsReportedOnTheCyanScreen) {
+  TempDirectory folder;
+  PtySession run(SetupSession(folder));
+  ASSERT_TRUE(ScreenReaches(run, TextAt(4, 1, std::string(kHitAnyKey))));
+
+  const ScreenSnapshot screen = run.Screen();
+  const std::string report = screen.RowText(2);
+  std::smatch address;
+  ASSERT_TRUE(std::regex_match(report, address,
+                               std::regex("File not found in module DRN3SET  at address "
+                                          "([0-9A-F]{4}:[0-9A-F]{4}) *")))
+      << screen.Dump();
+  ScreenSnapshot expected(25, 80);
+  expected.Fill(kBlack, kCyan);
+  expected.Put(2, 1, "File not found" + kReportTail + address[1].str());
+  expected.Put(4, 1, kHitAnyKey);
+  EXPECT_EQ(Differences(expected, screen), "") << screen.Dump();
+  EXPECT_EQ(screen.bells, 0);
+  EXPECT_FALSE(folder.Exists("DORNAKE.CFG"));
+
+  EXPECT_EQ(run.WaitExit(std::chrono::milliseconds(200)), std::nullopt)
+      << "ended without waiting for a key";
+  ASSERT_EQ(PressUntilExit(run), ExitStatus::Exited(1)) << run.Screen().Dump();
+  EXPECT_EQ(Differences(expected, run.Screen()), "") << "the screen stays cyan\n"
+                                                     << run.Screen().Dump();
+  EXPECT_FALSE(folder.Exists("DORNAKE.CFG"));
+}
+
+TEST(RunTest, CtrlCInAnEntryBreaksTheRunAndLeavesTheFileAlone) {
+  TempDirectory folder;
+  const std::string config = TestData("DORNAKE.CFG");
+  folder.Write("DORNAKE.CFG", config);
+  PtySession run(SetupSession(folder));
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+  run.Type("\r\r");
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(3)));
+  run.Type("abc");
+  ASSERT_TRUE(ScreenReaches(run, TextAt(SettingRow(3), kValueColumn, "abc") &&
+                                     CursorAt(SettingRow(3), kValueColumn + 3)));
+  run.Type("\x03");
+  ASSERT_TRUE(ScreenReaches(run, TextAt(12, 1, std::string(kHitAnyKey))));
+
+  // "*Break*" follows the letters; both lines keep the colours of the cells they cover.
+  ScreenSnapshot expected = ExpectedForm(kFixtureSettings);
+  expected.Put(SettingRow(3), kValueColumn, "abc*Break*");
+  expected.Put(12, 1, kHitAnyKey);
+  EXPECT_EQ(Differences(expected, run.Screen()), "") << run.Screen().Dump();
+
+  ASSERT_EQ(PressUntilExit(run), ExitStatus::Exited(130)) << run.Screen().Dump();
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
+}
+
+TEST(RunTest, ATerminalNarrowerThan80ColumnsFailsWithIllegalFunctionCall) {
+  TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  SessionOptions options = SetupSession(folder);
+  options.size = {25, 60};
+  PtySession run(options);
+  ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kHitAnyKey))));
+  const std::string flowed = run.Screen().Flowed();
+  EXPECT_TRUE(std::regex_search(flowed, std::regex("Illegal function call in module DRN3SET  "
+                                                   "at address [0-9A-F]{4}:[0-9A-F]{4}")))
+      << run.Screen().Dump();
+  EXPECT_FALSE(run.Screen().Contains(std::string(kBanner))) << "the form must not be drawn";
+  ASSERT_EQ(PressUntilExit(run), ExitStatus::Exited(1)) << run.Screen().Dump();
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
+}
+
+TEST(RunTest, ANarrowTerminalThatObeysIsWidenedAndGivenBackItsSize) {
+  TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  SessionOptions options = SetupSession(folder);
+  options.size = {25, 60};
+  options.obey_resize_requests = true;
+  PtySession run(options);
+  ASSERT_TRUE(ScreenReaches(run, TextAt(16, 43, kFixtureSettings[7]) && EntryAwaited(1)));
+  EXPECT_EQ(Differences(ExpectedForm(kFixtureSettings), run.Screen()), "") << run.Screen().Dump();
+  run.Type(std::string(8, '\r') + "yn");
+  ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
+  EXPECT_EQ(run.Screen().columns(), 60) << "the terminal's own width is not given back";
+  EXPECT_EQ(run.Screen().rows(), 25);
+}
+
+}  // namespace
+}  // namespace dornake::e2e

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+
+#include "e2e/harness/pc_colour.h"
+#include "e2e/harness/screen_assertions.h"
+#include "e2e/harness/terminal_settings.h"
+#include "e2e/testing/setup_run.h"
+
+namespace dornake::e2e {
+namespace {
+
+void EndNormally(PtySession& run) {
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+  run.Type(std::string(8, '\r') + "yn");
+}
+
+void AnswerTheReport(PtySession& run) {
+  ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kHitAnyKey))));
+  PressUntilExit(run);
+}
+
+void Break(PtySession& run) {
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+  run.Type("\x03");
+  AnswerTheReport(run);
+}
+
+void Terminate(PtySession& run) {
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+  run.Signal(SIGTERM);
+}
+
+// However a run ends, the terminal gets back the settings it had at the start, its
+// own colours and a shown cursor.
+TEST(TerminalRestoreTest, EveryEndHandsTheTerminalBackAsItWasFound) {
+  struct Case {
+    const char* name;
+    bool config;
+    int columns;
+    void (*end)(PtySession&);
+    std::vector<ExitStatus> statuses;  // any of these
+  };
+  const Case cases[] = {
+      {"normal end", true, 80, EndNormally, {ExitStatus::Exited(0)}},
+      {"failure", false, 80, AnswerTheReport, {ExitStatus::Exited(1)}},
+      {"failure on a narrow terminal", true, 60, AnswerTheReport, {ExitStatus::Exited(1)}},
+      {"break", true, 80, Break, {ExitStatus::Exited(130)}},
+      {"SIGTERM",
+       true,
+       80,
+       Terminate,
+       {ExitStatus::Killed(SIGTERM), ExitStatus::Exited(128 + SIGTERM)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory folder;
+    if (c.config) folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+    SessionOptions options = SetupSession(folder);
+    options.size.columns = c.columns;
+    options.initial_settings = UnusualSettings();
+    PtySession run(options);
+    ASSERT_TRUE(TerminalTaken(run));
+    c.end(run);
+    const std::optional<ExitStatus> status = run.WaitExit(kWaitTimeout);
+    ASSERT_TRUE(status.has_value()) << run.Screen().Dump();
+    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), *status), c.statuses.end())
+        << status->Describe();
+
+    EXPECT_EQ(SettingsDifference(run.InitialSettings(), run.Settings()), "");
+    const ScreenSnapshot screen = run.Screen();
+    EXPECT_TRUE(screen.cursor_visible) << screen.Dump();
+    EXPECT_EQ(screen.pen_foreground, kDefaultColour);
+    EXPECT_EQ(screen.pen_background, kDefaultColour);
+    EXPECT_FALSE(screen.alternate_screen);
+  }
+}
+
+}  // namespace
+}  // namespace dornake::e2e
