@@ -61,10 +61,13 @@ TEST(TerminalRestoreTest, EveryEndHandsTheTerminalBackAsItWasFound) {
     options.size.columns = c.columns;
     options.initial_settings = UnusualSettings();
     PtySession run(options);
-    ASSERT_TRUE(TerminalTaken(run));
+    const ::testing::AssertionResult taken = TerminalTaken(run);
+    EXPECT_TRUE(taken);
+    if (!taken) continue;
     c.end(run);
     const std::optional<ExitStatus> status = run.WaitExit(kWaitTimeout);
-    ASSERT_TRUE(status.has_value()) << run.Screen().Dump();
+    EXPECT_TRUE(status.has_value()) << run.Screen().Dump();
+    if (!status) continue;
     EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), *status), c.statuses.end())
         << status->Describe();
 
