@@ -1,0 +1,32 @@
+# The Debian package: `cpack -G DEB` in the build folder installs the same files as
+# `cmake --install` under /usr, with the shared libraries it needs as dependencies and
+# a print spooler as a recommendation (the manual can be printed without one through an
+# interpreter of one's own).
+set(DORNAKE_PACKAGE_MAINTAINER "dornake-setup maintainers <maintainers@dornake-setup.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dornake-setup)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${DORNAKE_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "set-up program of the Dornake invoicing application")
+set(CPACK_PACKAGE_DESCRIPTION
+    "dornake-setup maintains DORNAKE.CFG, the configuration file of the Dornake
+invoicing application: the company's name, address, city, state and ZIP
+code, phone number, first invoice number, tax rate and the name cheques are
+made payable to. It shows one 80x25 colour form on the terminal, writes the
+file back byte for byte as the application reads it, and can print the
+application's manual through the system's print spooler. It can also be
+driven by a file of keystrokes, with nobody at the keyboard.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DORNAKE_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client | lpr")
+
+include(CPack)

@@ -1,0 +1,131 @@
+// The program as a user installs it: `cmake --install` into a scratch prefix, then the
+// installed dornake-setup run from there in a terminal, printing the manual through the
+// stand-in interpreter installed beside it (no COMSPEC) to a fake `lp` first on PATH.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/harness/screen_assertions.h"
+#include "e2e/testing/setup_run.h"
+
+extern char** environ;
+
+namespace dornake::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string BuildDirectory() {
+  const char* directory = std::getenv("DORNAKE_BINARY_DIR");
+  return directory == nullptr ? "" : directory;
+}
+
+// The cmake that configured the build, as its cache records it.
+std::string CMakeOfBuild(const std::string& build) {
+  std::ifstream cache(build + "/CMakeCache.txt");
+  const std::string key = "CMAKE_COMMAND:INTERNAL=";
+  for (std::string line; std::getline(cache, line);) {
+    if (line.starts_with(key)) return line.substr(key.size());
+  }
+  return "cmake";
+}
+
+// Runs `arguments` with its output in `log`; gives its exit status, or -1.
+int RunToLog(const std::vector<std::string>& arguments, const std::string& log) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) == -1) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+::testing::AssertionResult InstalledInto(const fs::path& prefix, const fs::path& log) {
+  const std::string build = BuildDirectory();
+  if (build.empty()) return ::testing::AssertionFailure() << "DORNAKE_BINARY_DIR is not set";
+  const std::vector<std::string> command = {CMakeOfBuild(build), "--install", build, "--prefix",
+                                            prefix.string()};
+  if (RunToLog(command, log.string()) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << command[0] << " --install " << build << " --prefix " << prefix.string() << " failed:\n"
+         << ReadFileBytes(log);
+}
+
+void WriteProgram(const fs::path& path, const std::string& script) {
+  std::ofstream(path) << script;
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+}
+
+TEST(InstallTest, InstalledProgramPrintsTheManualThroughTheInstalledStandIn) {
+  TempDirectory prefix;
+  ASSERT_TRUE(InstalledInto(prefix.path() / "usr", prefix.path() / "install.log"));
+  const fs::path bin = prefix.path() / "usr" / "bin";
+  const fs::path examples = prefix.path() / "usr" / "share" / "doc" / "dornake-setup" / "examples";
+
+  TempDirectory spooler;
+  WriteProgram(spooler.path() / "lp",
+               "#!/bin/sh\n"
+               "printf '%s\\n' \"$@\" > \"$SPOOLER_RECORD.args\"\n"
+               "cat -- \"$1\" > \"$SPOOLER_RECORD.data\"\n");
+  const std::string record = spooler.File("record");
+
+  TempDirectory folder;
+  const std::string settings = ReadFileBytes(examples / "DORNAKE.CFG");
+  const std::string manual = ReadFileBytes(examples / "DORNAKE2.DOC");
+  folder.Write("DORNAKE.CFG", settings);
+  folder.Write("DORNAKE2.DOC", manual);
+
+  SessionOptions options = SetupSession(folder);
+  options.program = (bin / "dornake-setup").string();
+  std::erase_if(options.environment, [](const std::string& entry) {
+    return entry.starts_with("PATH=") || entry.starts_with("COMSPEC=");
+  });
+  options.environment.push_back("PATH=" + spooler.path().string() + ":/usr/bin:/bin");
+  options.environment.push_back("SPOOLER_RECORD=" + record);
+
+  PtySession run(options);
+  const std::string first_setting = settings.substr(0, settings.find("\r\n"));
+  ASSERT_TRUE(ScreenReaches(run, TextAt(9, kValueColumn, first_setting) && EntryAwaited(1)));
+  run.Type("\r\r\r\r\r\r\r\r");
+  ASSERT_TRUE(
+      ScreenReaches(run, PromptAwaited(15, " SETUP COMPLETE......IS ALL CORRECT? (Y or N) ")));
+  run.Type("Y");
+  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(25, "PRINT MANUAL TO LPT1: 1p (Y or N)         ")));
+  run.Type("Y");
+  ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
+
+  ASSERT_TRUE(fs::exists(record + ".args")) << "the installed stand-in did not reach lp\n"
+                                            << run.Screen().Dump();
+  EXPECT_EQ(ReadFileBytes(record + ".args"), "DORNAKE2.DOC\n");
+  EXPECT_EQ(ReadFileBytes(record + ".data"), manual);
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), settings);
+
+  const ScreenSnapshot screen = run.Screen();
+  for (int row = 1; row <= screen.rows(); ++row) {
+    EXPECT_EQ(screen.RowText(row), std::string(80, ' ')) << "row " << row << "\n" << screen.Dump();
+  }
+  EXPECT_EQ(screen.At(1, 1).background, kBlack) << screen.ColourRuns(1);
+  EXPECT_EQ(screen.At(25, 80).background, kBlack) << screen.ColourRuns(25);
+}
+
+}  // namespace
+}  // namespace dornake::e2e
