@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,15 @@
 namespace dornake {
 
 // One setting typed on an entry line that starts at the cursor; gives its value.
-// Does not return after a break or at the end of redirected input.
+// A line that holds more than its value (an unquoted comma, text after the closing
+// quote) is refused with "Redo from start" and typed again below. Does not return
+// after a break or at the end of redirected input.
 std::string ReadEntry(Console& console);
+
+// Turns a typed line into its value (ExtractValue in the program); it may run out of
+// text storage (std::bad_alloc), which refuses the line with "Out of string space".
+using ValueTaker = std::function<std::string(std::string_view)>;
+std::string ReadEntry(Console& console, const ValueTaker& take_value);
 
 // One key as a one-character text, without echo; code 0 for the named keys.
 // At the end of redirected input the run ends normally, at once.
