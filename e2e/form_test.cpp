@@ -58,5 +58,39 @@ TEST(FormTest, ControlBytesAndEscapeSequencesInSettingsShowAsGlyphs) {
   }
 }
 
+// The terminal must wrap at column 80 as the console does: a value that ends there moves
+// the next line down by one row only, and a longer one starts on the next row.
+TEST(FormTest, LongValuesRunOnAsTheConsoleFitsThem) {
+  struct Case {
+    const char* name;
+    int setting;
+    std::string value;
+    int row, column;  // where the part of the value not written over shows
+    std::string shown;
+  };
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const Case cases[] = {
+      {"38 characters end in column 80", 1, letters.substr(0, 38), 9, 43, letters.substr(0, 38)},
+      {"50 characters start on the next row, under label 2", 1, letters.substr(0, 50), 10, 1,
+       letters.substr(0, 20)},
+      {"setting 8 runs on to row 17", 8, letters.substr(0, 45), 17, 1, letters.substr(0, 45)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingTexts settings = kFixtureSettings;
+    settings[static_cast<std::size_t>(c.setting - 1)] = c.value;
+    TempDirectory folder;
+    folder.Write("DORNAKE.CFG", ConfigBytes(settings));
+    PtySession run(SetupSession(folder));
+    ASSERT_TRUE(ScreenReaches(run, TextAt(16, 15, " 8 - Checks") && EntryAwaited(1)));
+
+    SettingTexts shown = settings;
+    shown[static_cast<std::size_t>(c.setting - 1)] = "";
+    ScreenSnapshot expected = ExpectedForm(shown);
+    expected.Put(c.row, c.column, c.shown, kBlue, kCyan);
+    EXPECT_EQ(Differences(expected, run.Screen()), "") << run.Screen().Dump();
+  }
+}
+
 }  // namespace
 }  // namespace dornake::e2e

@@ -66,6 +66,24 @@ TEST(RunTest, AWholeRunChangesOneSettingSavesAndClearsInWhiteOnBlack) {
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(changed));
 }
 
+TEST(RunTest, TheFinalClearShowsTheFunctionKeyLineSwitchedOnInAnEntry) {
+  TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  PtySession run(SetupSession(folder));
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+  ScreenSnapshot clear = WhiteOnBlackClear();
+  for (int key = 1; key <= 9; ++key) clear.Put(25, 1 + (key - 1) * 8, std::to_string(key));
+  clear.Put(25, 73, "10");
+  run.Type("\x14");  // Ctrl-T
+  ASSERT_TRUE(ScreenReaches(run, TextAt(25, 1, clear.RowText(25)) && EntryAwaited(1)));
+  EXPECT_EQ(run.Screen().At(25, 9).foreground, kBlue);
+  EXPECT_EQ(run.Screen().At(25, 9).background, kCyan);
+
+  run.Type(std::string(8, '\r') + "yn");
+  ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
+  EXPECT_EQ(Differences(clear, run.Screen()), "") << run.Screen().Dump();
+}
+
 TEST(RunTest, KeysThatAreNoAnswerAskAgainWithOneBeepEach) {
   TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
