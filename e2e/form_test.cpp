@@ -7,16 +7,22 @@ namespace dornake::e2e {
 namespace {
 
 TEST(FormTest, ShowsBannerLabelsAndValuesInBlueOnCyan) {
-  TempDirectory folder;
-  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
-  PtySession run(SetupSession(folder));
-  ASSERT_TRUE(ScreenReaches(run, TextAt(16, 43, kFixtureSettings[7]) && EntryAwaited(1)));
+  // The same cells on a 16-colour terminal and in the VGA palette as 24-bit colours.
+  for (const char* colorterm : {"", "COLORTERM=truecolor"}) {
+    SCOPED_TRACE(colorterm);
+    TempDirectory folder;
+    folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+    SessionOptions options = SetupSession(folder);
+    if (*colorterm != 0) options.environment.emplace_back(colorterm);
+    PtySession run(options);
+    ASSERT_TRUE(ScreenReaches(run, TextAt(16, 43, kFixtureSettings[7]) && EntryAwaited(1)));
 
-  const ScreenSnapshot screen = run.Screen();
-  EXPECT_EQ(Differences(ExpectedForm(kFixtureSettings), screen), "") << screen.Dump();
-  EXPECT_EQ(screen.bells, 1) << "one beep, after the banner";
-  EXPECT_EQ(screen.cursor_shape, TerminalCursorShape::Underline) << "overwrite mode";
-  EXPECT_FALSE(screen.alternate_screen) << "the form must stay on screen after the end";
+    const ScreenSnapshot screen = run.Screen();
+    EXPECT_EQ(Differences(ExpectedForm(kFixtureSettings), screen), "") << screen.Dump();
+    EXPECT_EQ(screen.bells, 1) << "one beep, after the banner";
+    EXPECT_EQ(screen.cursor_shape, TerminalCursorShape::Underline) << "overwrite mode";
+    EXPECT_FALSE(screen.alternate_screen) << "the form must stay on screen after the end";
+  }
 }
 
 TEST(FormTest, ControlBytesAndEscapeSequencesInSettingsShowAsGlyphs) {
