@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/screen.h"
+#include "console/terminal_state.h"
 
 namespace dornake {
 
@@ -13,12 +14,38 @@ struct TerminalTraits {
   bool utf8 = true;        // the locale's character set: bytes shown as their CP437 glyphs
   int rows = 25;           // rows shown: 25, or 24 (row 25 kept in the model only)
   int columns = 80;
+  // Erases (ED, EL, ECH) fill with the current background colour, as on xterm-like
+  // terminals; where they do not, cleared cells are written as spaces instead.
+  bool background_erase = true;
 };
 
 // Brings the terminal from what it shows to what a Screen holds, with as few bytes as
 // it can: only the cells that differ, the shortest cursor moves, a colour change only
 // where the pair changes, and one erase for a cleared screen. It never writes itself;
 // it appends the bytes to a string that its caller sends.
+//
+// Everything it sends (n and r;c in decimal, a count of 1 and a row or column of 1 left
+// out):
+//   text        the cells' characters: code page 437 glyphs as UTF-8, or bytes 32 to
+//               126 and '?' on a terminal that is not UTF-8; never a control byte
+//   CR          cursor to column 1
+//   LF          cursor one row down; never on the last row shown, where it scrolls
+//   BS          cursor one column left
+//   ESC [ r ; c H   CUP: cursor to row r, column c (ESC [ H, ESC [ r H, ESC [ ; c H)
+//   ESC [ n A   CUU: cursor up n rows         ESC [ n B   CUD: down n rows
+//   ESC [ n C   CUF: cursor right n columns   ESC [ n D   CUB: left n columns
+//   ESC [ ... m SGR: 0 all attributes off; 30-37 and 90-97 foreground, 40-47 and
+//               100-107 background (the PC's 16 colours in ANSI order); 38;2;r;g;b and
+//               48;2;r;g;b the VGA colours in 24 bits; 5 blink on, 25 blink off
+//   ESC [ 2 J   ED: erase the whole screen in the current background
+//   ESC [ K     EL: erase from the cursor to the end of the row
+//   ESC [ n X   ECH: erase n cells from the cursor; the cursor stays
+//   ESC [ ? 7 h DECAWM: wrap after the last column, once after each invalidation, so
+//               that a character can follow one in column 80 without a move
+//   ESC [ ? 25 l / ESC [ ? 25 h   DECTCEM: hide / show the cursor
+//   ESC [ 3 SP q / ESC [ 1 SP q   DECSCUSR: blinking underline (overwrite) / blinking
+//               block (insert), as the PC's cursor blinks; ESC [ 0 SP q in the reset
+// Erases are used only where the terminal erases in the background colour (traits).
 class Renderer {
  public:
   Renderer();
@@ -41,7 +68,12 @@ class Renderer {
   static std::string_view ResetSequence();
 
  private:
+  // Brings the terminal to `screen`, the cursor shown as `shape`. `exact`: the cursor
+  // must be on its cell, not waiting beyond the last column.
+  void Bring(const Screen& screen, CursorShape shape, bool exact, std::string& out);
+
   TerminalTraits traits_;
+  TerminalState terminal_;
 };
 
 }  // namespace dornake

@@ -1,0 +1,438 @@
+// The renderer's output fed into a real terminal emulator (libvterm), whose screen must
+// then equal the model cell for cell, colours, cursor and its shape included, after
+// random runs of changes to the model.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <array>
+#include <deque>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/renderer.h"
+#include "console/testing/scripted_host.h"
+
+namespace dornake {
+namespace {
+
+// The PC's colours as the emulator must end up with them.
+constexpr std::array<int, 16> kAnsiIndex{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+constexpr std::array<std::array<std::uint8_t, 3>, 16> kVga{{
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
+}};
+
+char32_t DecodeUtf8(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]));
+  };
+  if (bytes.size() == 1) return byte(0);
+  if (bytes.size() == 2) return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+  return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+}
+
+char32_t ExpectedCharacter(std::uint8_t byte, bool utf8) {
+  if (byte == 0) return U' ';
+  if (byte >= 32 && byte <= 126) return byte;
+  return utf8 ? DecodeUtf8(Cp437Glyph(byte)) : U'?';
+}
+
+bool SameColour(const VTermColor& got, int pc, bool truecolor) {
+  if (truecolor) {
+    const auto& rgb = kVga[static_cast<std::size_t>(pc)];
+    return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == rgb[0] && got.rgb.green == rgb[1] &&
+           got.rgb.blue == rgb[2];
+  }
+  return VTERM_COLOR_IS_INDEXED(&got) && !VTERM_COLOR_IS_DEFAULT_FG(&got) &&
+         !VTERM_COLOR_IS_DEFAULT_BG(&got) &&
+         got.indexed.idx == kAnsiIndex[static_cast<std::size_t>(pc)];
+}
+
+std::string Describe(const VTermColor& colour) {
+  std::ostringstream text;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) text << "default ";
+  if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    text << "index " << int{colour.indexed.idx};
+  } else {
+    text << "rgb " << int{colour.rgb.red} << "," << int{colour.rgb.green} << ","
+         << int{colour.rgb.blue};
+  }
+  return text.str();
+}
+
+class Emulator {
+ public:
+  Emulator(int rows, bool utf8) : rows_(rows), vt_(vterm_new(rows, kScreenColumns)) {
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &Emulator::OnProperty;
+    callbacks_.sb_pushline = &Emulator::OnScroll;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void Feed(std::string_view bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+  }
+
+  VTermScreenCell CellAt(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+
+  VTermPos Cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+
+  // Where the emulator differs from `model` (at most a few places); empty when equal.
+  std::string Differences(const Screen& model, const TerminalTraits& traits) const {
+    std::ostringstream text;
+    int found = 0;
+    for (int row = 1; row <= rows_ && found < 5; ++row) {
+      for (int column = 1; column <= kScreenColumns && found < 5; ++column) {
+        const Cell& want = model.At(row, column);
+        const VTermScreenCell got = CellAt(row, column);
+        const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+        const int foreground = want.colours.foreground & 15;
+        const bool blink = (want.colours.foreground & 16) != 0;
+        const bool same = shown == ExpectedCharacter(want.character, traits.utf8) &&
+                          got.chars[1] == 0 && SameColour(got.fg, foreground, traits.truecolor) &&
+                          SameColour(got.bg, want.colours.background & 15, traits.truecolor) &&
+                          got.attrs.blink == (blink ? 1u : 0u) && got.attrs.bold == 0 &&
+                          got.attrs.underline == 0 && got.attrs.italic == 0 &&
+                          got.attrs.reverse == 0 && got.attrs.strike == 0;
+        if (same) continue;
+        ++found;
+        text << "cell " << row << "," << column << ": model byte " << int{want.character} << " fg "
+             << int{want.colours.foreground} << " bg " << int{want.colours.background}
+             << "; emulator U+" << std::hex << static_cast<std::uint32_t>(shown) << std::dec
+             << " fg " << Describe(got.fg) << " bg " << Describe(got.bg) << " blink "
+             << got.attrs.blink << " bold " << got.attrs.bold << " reverse " << got.attrs.reverse
+             << "\n";
+      }
+    }
+    const VTermPos cursor = Cursor();
+    const int row = std::clamp(model.cursor_row, 1, rows_);
+    if (cursor.row != row - 1 || cursor.col != model.cursor_column - 1) {
+      text << "cursor " << cursor.row + 1 << "," << cursor.col + 1 << ", model " << row << ","
+           << model.cursor_column << "\n";
+    }
+    const bool visible = model.cursor_shape != CursorShape::Hidden;
+    if (cursor_visible_ != visible) text << "cursor visible " << cursor_visible_ << "\n";
+    if (visible) {
+      const int shape = model.cursor_shape == CursorShape::Underline
+                            ? VTERM_PROP_CURSORSHAPE_UNDERLINE
+                            : VTERM_PROP_CURSORSHAPE_BLOCK;
+      if (cursor_shape_ != shape) text << "cursor shape " << cursor_shape_ << "\n";
+    }
+    return text.str();
+  }
+
+  int scrolled = 0;  // lines pushed off the top
+
+ private:
+  static int OnProperty(VTermProp property, VTermValue* value, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (property == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
+    if (property == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = value->number;
+    return 1;
+  }
+  static int OnScroll(int, const VTermScreenCell*, void* user) {
+    ++static_cast<Emulator*>(user)->scrolled;
+    return 1;
+  }
+
+  int rows_;
+  VTerm* vt_;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+  int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+};
+
+// Only the renderer's own control bytes go out: CR, LF, BS and ESC starting a CSI.
+std::string ForeignBytes(std::string_view out, bool utf8) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    const bool control = byte < 0x20 || byte == 0x7f;
+    if ((control && byte != '\r' && byte != '\n' && byte != '\b' && byte != 0x1b) ||
+        (byte == 0x1b && (i + 1 >= out.size() || out[i + 1] != '[')) || (!utf8 && byte >= 0x80)) {
+      return "byte " + std::to_string(byte) + " at " + std::to_string(i);
+    }
+  }
+  return {};
+}
+
+class RandomChanges {
+ public:
+  RandomChanges(Console& console, unsigned seed) : console_(console), random_(seed) {}
+
+  int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  std::uint8_t Byte() {
+    const int kind = Uniform(0, 19);
+    if (kind < 13) return static_cast<std::uint8_t>(Uniform(32, 126));
+    if (kind < 15) return static_cast<std::uint8_t>(Uniform(0, 31));
+    if (kind == 15) return 27;
+    if (kind == 16) return 127;
+    return static_cast<std::uint8_t>(Uniform(128, 255));
+  }
+
+  std::string Text(int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>(Byte());
+    return text;
+  }
+
+  // One change to the model, described for the failure message.
+  std::string Apply() {
+    std::ostringstream what;
+    switch (Uniform(0, 16)) {
+      case 0:
+      case 1: {
+        const int choices_fg[] = {0, 1, 7, Uniform(0, 31)};
+        const int choices_bg[] = {0, 3, 3, Uniform(0, 15)};
+        const int fg = choices_fg[Uniform(0, 3)];
+        const int bg = choices_bg[Uniform(0, 3)];
+        console_.SetColour(fg, bg);
+        what << "SetColour " << fg << "," << bg;
+        break;
+      }
+      case 2:
+      case 3: {
+        const int row = Uniform(1, kScreenRows);
+        const int column = Uniform(1, kScreenColumns);
+        const int length = Uniform(0, 30);
+        console_.Locate(row, column);
+        console_.Write(Text(length));
+        what << "Write " << length << " at " << row << "," << column;
+        break;
+      }
+      case 4:
+      case 5:
+      case 6: {
+        const int count = Uniform(1, 5);
+        for (int i = 0; i < count; ++i) console_.PutCharacter(Byte());
+        what << "type " << count;
+        break;
+      }
+      case 7:
+      case 8: {
+        const int row = console_.Row();
+        const int column = console_.Column();
+        if (Uniform(0, 1) == 0) {
+          console_.Locate(column == 1 ? std::max(1, row - 1) : row, column == 1 ? 80 : column - 1);
+        } else {
+          console_.Locate(column == 80 ? std::min(kScreenRows, row + 1) : row,
+                          column == 80 ? 1 : column + 1);
+        }
+        what << "cursor step";
+        break;
+      }
+      case 9: {
+        const int row = Uniform(1, kScreenRows);
+        const int column = Uniform(1, kScreenColumns);
+        const int count = Uniform(1, 79);
+        console_.Locate(row, column);
+        console_.WriteSpaces(count);
+        what << "WriteSpaces " << count << " at " << row << "," << column;
+        break;
+      }
+      case 10:
+        if (Uniform(0, 3) == 0) {
+          console_.Clear();
+          what << "Clear";
+        }
+        break;
+      case 11:
+        console_.LineEnd();
+        what << "LineEnd";
+        break;
+      case 12: {
+        const CursorShape shapes[] = {CursorShape::Hidden, CursorShape::Underline,
+                                      CursorShape::Block};
+        const int shape = Uniform(0, 2);
+        console_.ShowCursor(shapes[shape]);
+        what << "ShowCursor " << shape;
+        break;
+      }
+      case 13:
+        console_.SetFunctionKeyLine(!console_.FunctionKeyLine());
+        what << "function-key line";
+        break;
+      case 14: {
+        const int row = Uniform(23, kScreenRows);
+        console_.Locate(row, Uniform(78, 80));
+        const int count = Uniform(1, 4);
+        for (int i = 0; i < count; ++i) console_.PutCharacter(Byte());
+        what << "type " << count << " near the end of row " << row;
+        break;
+      }
+      default: {
+        const int row = Uniform(1, kScreenRows);
+        console_.Locate(row, 1);
+        console_.Write(std::string(80, static_cast<char>(Byte())));
+        what << "full row " << row;
+        break;
+      }
+    }
+    return what.str();
+  }
+
+  // What another program may leave on the terminal: text, colours, attributes, moves.
+  std::string Garbage() {
+    std::string bytes;
+    const int pieces = Uniform(1, 40);
+    for (int i = 0; i < pieces; ++i) {
+      switch (Uniform(0, 6)) {
+        case 0:
+          bytes +=
+              "\x1b[" + std::to_string(Uniform(1, 25)) + ";" + std::to_string(Uniform(1, 80)) + "H";
+          break;
+        case 1: {
+          const int attributes[] = {0, 1, 4, 5, 7, 9, 22, 31, 42, 93, 104};
+          bytes += "\x1b[" + std::to_string(attributes[Uniform(0, 10)]) + "m";
+          break;
+        }
+        case 2:
+          bytes += "\x1b[38;5;" + std::to_string(Uniform(0, 255)) + "m";
+          break;
+        case 3:
+          bytes += Uniform(0, 1) == 0 ? "\x1b[?25h" : "\x1b[?25l";
+          bytes += "\x1b[" + std::to_string(Uniform(0, 6)) + " q";
+          break;
+        case 4:
+          bytes += Uniform(0, 1) == 0 ? "\r\n" : "\x1b[K";
+          break;
+        default:
+          for (int n = Uniform(1, 30); n > 0; --n) bytes += static_cast<char>(Uniform(33, 126));
+      }
+    }
+    return bytes;
+  }
+
+ private:
+  Console& console_;
+  std::mt19937 random_;
+};
+
+struct TraitsCase {
+  const char* name;
+  TerminalTraits traits;
+};
+
+TerminalTraits Traits(bool utf8, bool truecolor, int rows, bool background_erase) {
+  TerminalTraits traits;
+  traits.utf8 = utf8;
+  traits.truecolor = truecolor;
+  traits.rows = rows;
+  traits.background_erase = background_erase;
+  return traits;
+}
+
+TEST(RendererEmulatorTest, EmulatedScreenEqualsTheModelAfterRandomChanges) {
+  const TraitsCase terminals[] = {
+      {"UTF-8, 16 colours, 25 rows", Traits(true, false, 25, true)},
+      {"UTF-8, 24-bit colours, 25 rows", Traits(true, true, 25, true)},
+      {"UTF-8, 16 colours, 24 rows", Traits(true, false, 24, true)},
+      {"not UTF-8, 16 colours, 25 rows", Traits(false, false, 25, true)},
+      {"no erase in the background colour", Traits(true, false, 25, false)},
+  };
+  for (const TraitsCase& terminal : terminals) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      testing::ScriptedHost host;
+      Console console(host);
+      RandomChanges changes(console, seed);
+      Emulator emulator(terminal.traits.rows, terminal.traits.utf8);
+      Renderer renderer(terminal.traits);
+      std::deque<std::string> recent;
+      for (int step = 0; step < 250; ++step) {
+        for (int n = changes.Uniform(1, 4); n > 0; --n) {
+          recent.push_back(changes.Apply());
+          if (recent.size() > 12) recent.pop_front();
+        }
+        if (changes.Uniform(0, 40) == 0) {
+          emulator.Feed(changes.Garbage());
+          renderer.Invalidate();
+          recent.push_back("other output, Invalidate");
+        }
+        std::string context = std::string(terminal.name) + ", seed " + std::to_string(seed) +
+                              ", step " + std::to_string(step) + ", last changes:";
+        for (const std::string& change : recent) context += "\n  " + change;
+        SCOPED_TRACE(context);
+
+        emulator.scrolled = 0;
+        std::string out;
+        renderer.Render(console.screen(), out);
+        ASSERT_EQ(ForeignBytes(out, terminal.traits.utf8), "");
+        emulator.Feed(out);
+        ASSERT_EQ(emulator.Differences(console.screen(), terminal.traits), "");
+        ASSERT_EQ(emulator.scrolled, 0);
+
+        std::string again;
+        renderer.Render(console.screen(), again);
+        ASSERT_EQ(again, "") << "a second render of the same screen sends bytes";
+      }
+    }
+  }
+}
+
+TEST(RendererEmulatorTest, ChildWritesFromTheCursorCellInItsColours) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    testing::ScriptedHost host;
+    Console console(host);
+    RandomChanges changes(console, seed);
+    Emulator emulator(kScreenRows, true);
+    Renderer renderer;
+    for (int step = 0; step < 30; ++step) changes.Apply();
+    std::string out;
+    renderer.Render(console.screen(), out);
+    emulator.Feed(out);
+    if (seed % 2 == 0) {  // the cursor waiting beyond column 80
+      console.Locate(changes.Uniform(1, 24), 80);
+      console.PutKeepingColours('W');
+      console.Locate(console.Row(), 80);
+    }
+    out.clear();
+    renderer.ShowCursorForChild(console.screen(), out);
+    emulator.Feed(out);
+    Screen expected = console.screen();
+    expected.cursor_shape = CursorShape::Underline;
+    ASSERT_EQ(emulator.Differences(expected, renderer.traits()), "");
+
+    emulator.Feed("c");  // the child's first character
+    const Cell& under = console.screen().At(console.Row(), console.Column());
+    Screen after_child = expected;
+    after_child.At(console.Row(), console.Column()) = Cell{'c', under.colours};
+    after_child.cursor_column = std::min(console.Column() + 1, kScreenColumns);
+    ASSERT_EQ(emulator.Differences(after_child, renderer.traits()), "");
+  }
+}
+
+}  // namespace
+}  // namespace dornake

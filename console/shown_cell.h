@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "console/palette.h"
+#include "console/screen.h"
+
+namespace dornake {
+
+// A cell as the terminal shows it. Cells that look the same compare equal: byte 0 is a
+// space, and on a terminal that is not UTF-8 every byte outside 32 to 126 is '?'.
+inline Cell ShownCell(const Cell& cell, bool utf8) {
+  std::uint8_t character = cell.character;
+  if (character == 0) {
+    character = ' ';
+  } else if (!utf8 && (character < 32 || character > 126)) {
+    character = '?';
+  }
+  return Cell{character, ShownPair(cell.colours)};
+}
+
+using ShownCells = std::array<Cell, kScreenRows * kScreenColumns>;
+
+// Every cell of `screen` as ShownCell gives it.
+ShownCells ShownScreen(const Screen& screen, bool utf8);
+
+// What is sent for the character of a shown cell: its code page 437 glyph as UTF-8, or
+// on a terminal that is not UTF-8 the byte itself (always 32 to 126 there). Never a
+// control byte: a setting that holds ESC cannot act on the terminal.
+std::string_view ShownGlyph(std::uint8_t shown_character, bool utf8);
+
+// The pair that most blank cells of rows 1 to `rows` have, counting only pairs that an
+// erase can give (no blink): the colours to clear the screen in. Ties go to the pair
+// seen first. No value when no such cell exists.
+std::optional<ColourPair> CommonBlankPair(const ShownCells& cells, int rows);
+
+}  // namespace dornake
