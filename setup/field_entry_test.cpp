@@ -74,6 +74,30 @@ TEST(ReadEntry, RefusesALineWithMoreThanItsValue) {
   }
 }
 
+// Enter makes a line end from the row the cursor stands on, wherever the text ends.
+TEST(ReadEntry, EnterEndsTheLineFromTheCursorsRow) {
+  struct EnterCase {
+    std::string script;
+    Position after;
+  };
+  const std::vector<EnterCase> cases = {
+      {"", {10, 1}},
+      {"abc", {10, 1}},
+      {std::string(38, 'x'), {11, 1}},
+      {std::string(40, 'x'), {11, 1}},
+      {std::string(40, 'x') + "{Home}", {10, 1}},
+      {std::string(200, 'x') + "{Home}{CtrlRight}", {13, 1}},
+  };
+  for (const EnterCase& c : cases) {
+    EntrySession session;
+    const EntryRun run = session.Read(9, 43, c.script + "\r");
+    ASSERT_FALSE(run.end) << "keys \"" << c.script << "\"";
+    EXPECT_EQ((Position{session.console.Row(), session.console.Column()}), c.after)
+        << "keys \"" << c.script << "\"";
+    EXPECT_EQ(session.console.screen().cursor_shape, CursorShape::Hidden);
+  }
+}
+
 TEST(ReadEntry, RefusalLayout) {
   EntrySession session;
   session.Show(10, 1, "row 10 stays");
