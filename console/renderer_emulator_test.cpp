@@ -341,7 +341,7 @@ class RandomChanges {
 };
 
 struct TraitsCase {
-  const char* name;
+  const char* name;  // also the test's name
   TerminalTraits traits;
 };
 
@@ -354,54 +354,59 @@ TerminalTraits Traits(bool utf8, bool truecolor, int rows, bool background_erase
   return traits;
 }
 
-TEST(RendererEmulatorTest, EmulatedScreenEqualsTheModelAfterRandomChanges) {
-  const TraitsCase terminals[] = {
-      {"UTF-8, 16 colours, 25 rows", Traits(true, false, 25, true)},
-      {"UTF-8, 24-bit colours, 25 rows", Traits(true, true, 25, true)},
-      {"UTF-8, 16 colours, 24 rows", Traits(true, false, 24, true)},
-      {"not UTF-8, 16 colours, 25 rows", Traits(false, false, 25, true)},
-      {"no erase in the background colour", Traits(true, false, 25, false)},
-  };
-  for (const TraitsCase& terminal : terminals) {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
-      testing::ScriptedHost host;
-      Console console(host);
-      RandomChanges changes(console, seed);
-      Emulator emulator(terminal.traits.rows, terminal.traits.utf8);
-      Renderer renderer(terminal.traits);
-      std::deque<std::string> recent;
-      for (int step = 0; step < 250; ++step) {
-        for (int n = changes.Uniform(1, 4); n > 0; --n) {
-          recent.push_back(changes.Apply());
-          if (recent.size() > 12) recent.pop_front();
-        }
-        if (changes.Uniform(0, 40) == 0) {
-          emulator.Feed(changes.Garbage());
-          renderer.Invalidate();
-          recent.push_back("other output, Invalidate");
-        }
-        std::string context = std::string(terminal.name) + ", seed " + std::to_string(seed) +
-                              ", step " + std::to_string(step) + ", last changes:";
-        for (const std::string& change : recent) context += "\n  " + change;
-        SCOPED_TRACE(context);
+class RendererEmulatorTest : public ::testing::TestWithParam<TraitsCase> {};
 
-        emulator.scrolled = 0;
-        std::string out;
-        renderer.Render(console.screen(), out);
-        ASSERT_EQ(ForeignBytes(out, terminal.traits.utf8), "");
-        emulator.Feed(out);
-        ASSERT_EQ(emulator.Differences(console.screen(), terminal.traits), "");
-        ASSERT_EQ(emulator.scrolled, 0);
-
-        std::string again;
-        renderer.Render(console.screen(), again);
-        ASSERT_EQ(again, "") << "a second render of the same screen sends bytes";
+TEST_P(RendererEmulatorTest, EmulatedScreenEqualsTheModelAfterRandomChanges) {
+  const TraitsCase& terminal = GetParam();
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    testing::ScriptedHost host;
+    Console console(host);
+    RandomChanges changes(console, seed);
+    Emulator emulator(terminal.traits.rows, terminal.traits.utf8);
+    Renderer renderer(terminal.traits);
+    std::deque<std::string> recent;
+    for (int step = 0; step < 250; ++step) {
+      for (int n = changes.Uniform(1, 4); n > 0; --n) {
+        recent.push_back(changes.Apply());
+        if (recent.size() > 12) recent.pop_front();
       }
+      if (changes.Uniform(0, 40) == 0) {
+        emulator.Feed(changes.Garbage());
+        renderer.Invalidate();
+        recent.push_back("other output, Invalidate");
+      }
+      std::string context =
+          "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ", last changes:";
+      for (const std::string& change : recent) context += "\n  " + change;
+      SCOPED_TRACE(context);
+
+      emulator.scrolled = 0;
+      std::string out;
+      renderer.Render(console.screen(), out);
+      ASSERT_EQ(ForeignBytes(out, terminal.traits.utf8), "");
+      emulator.Feed(out);
+      ASSERT_EQ(emulator.Differences(console.screen(), terminal.traits), "");
+      ASSERT_EQ(emulator.scrolled, 0);
+
+      std::string again;
+      renderer.Render(console.screen(), again);
+      ASSERT_EQ(again, "") << "a second render of the same screen sends bytes";
     }
   }
 }
 
-TEST(RendererEmulatorTest, ChildWritesFromTheCursorCellInItsColours) {
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, RendererEmulatorTest,
+    ::testing::Values(TraitsCase{"Utf8", Traits(true, false, 25, true)},
+                      TraitsCase{"Utf8TrueColour", Traits(true, true, 25, true)},
+                      TraitsCase{"Utf8Rows24", Traits(true, false, 24, true)},
+                      TraitsCase{"NotUtf8", Traits(false, false, 25, true)},
+                      TraitsCase{"NoBackgroundErase", Traits(true, false, 25, false)}),
+    [](const ::testing::TestParamInfo<TraitsCase>& terminal) {
+      return std::string(terminal.param.name);
+    });
+
+TEST(RendererChildTest, ChildWritesFromTheCursorCellInItsColours) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     testing::ScriptedHost host;
