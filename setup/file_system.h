@@ -1,11 +1,41 @@
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
 namespace dornake {
 
-// The file calls of the settings file, behind a seam that tests can fault.
+// The file calls of the settings file, behind a seam that tests can fault. Each call is
+// one POSIX call; it gives its result, or minus the errno of its failure, and leaves
+// errno alone. Nothing is retried here: the callers decide what a failure means.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // open(2): a descriptor.
+  virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
+  // read(2), write(2): a byte count.
+  virtual ssize_t Read(int fd, std::span<std::uint8_t> buffer) = 0;
+  virtual ssize_t Write(int fd, std::span<const std::uint8_t> bytes) = 0;
+  virtual int Sync(int fd) = 0;
+  // The descriptor is released even when this fails, as close(2) does on Linux.
+  virtual int Close(int fd) = 0;
+  virtual int Truncate(int fd, off_t length) = 0;
+  virtual int FileStatus(int fd, struct stat& status) = 0;
+  virtual int ChangeMode(int fd, mode_t mode) = 0;
+  virtual int ChangeOwner(int fd, uid_t owner, gid_t group) = 0;
+  // stat(2) and lstat(2).
+  virtual int PathStatus(const std::string& path, struct stat& status) = 0;
+  virtual int LinkStatus(const std::string& path, struct stat& status) = 0;
+  virtual int ReadLink(const std::string& path, std::string& target) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+  // Tells the temporary files of concurrent runs apart.
+  virtual std::uint32_t ProcessId() = 0;
 };
 
 FileSystem& RealFileSystem();

@@ -1,17 +1,88 @@
 #include "setup/settings_file.h"
 
-#include <fstream>
+#include <fcntl.h>
 
-// Stands in until the settings file is built: eight empty settings, and a plain save.
+#include <cerrno>
+#include <new>
+
+#include "setup/file_failure.h"
+#include "setup/file_io.h"
+#include "setup/file_replace.h"
+
 namespace dornake {
 
-void LoadSettings(Settings& settings, FileSystem&) { settings = Settings{}; }
+namespace {
 
-void SaveSettings(const Settings& settings, FileSystem&) {
-  std::ofstream out(std::string(SettingsFileName), std::ios::binary | std::ios::trunc);
-  for (const std::string& value : settings.values) out << value << "\r\n";
+constexpr FailureSite kOpenToRead{0x1001, 0x0024};
+constexpr FailureSite kRead{0x1002, 0x0067};
+constexpr FailureSite kNoRoomForValue{0x1006, 0x0152};
+
+// The open file, read in blocks.
+class FileByteSource final : public ByteSource {
+ public:
+  FileByteSource(FileSystem& files, int fd) : files_(files), fd_(fd) {}
+
+  std::size_t ReadSome(std::span<std::uint8_t> buffer) override {
+    for (;;) {
+      const ssize_t count = files_.Read(fd_, buffer);
+      if (count == -EINTR) continue;
+      if (count < 0) ReportFileFailure(files_, FileStep::Read, static_cast<int>(-count), kRead);
+      return static_cast<std::size_t>(count);
+    }
+  }
+
+ private:
+  FileSystem& files_;
+  int fd_;
+};
+
+// A setting that the next load would split, cut short or trim. Between double quotes it
+// comes back exactly, unless it holds a double quote itself.
+bool NeedsQuotes(std::string_view value) {
+  if (value.empty() || value.find('"') != std::string_view::npos) return false;
+  return value.find_first_of(",\r\n") != std::string_view::npos || value.front() == ' ' ||
+         value.front() == '\t' || value.back() == ' ';
 }
 
-std::string ExtractValue(std::string_view raw) { return std::string(raw); }
+}  // namespace
+
+void LoadSettings(Settings& settings, FileSystem& files) {
+  const int fd = OpenFile(files, std::string(SettingsFileName), O_RDONLY | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) ReportFileFailure(files, FileStep::OpenToRead, -fd, kOpenToRead);
+  Descriptor file(files, fd);
+  FileByteSource source(files, fd);
+  ReadSettings(source, settings);
+}
+
+std::size_t ReadSettings(ByteSource& source, Settings& settings, StringSpace space) {
+  ItemReader reader(source, space);
+  Settings read;
+  try {
+    for (int n = 1; n <= kSettingCount; ++n) read[n] = ExtractValue(reader.ReadItem());
+  } catch (const std::bad_alloc&) {
+    ReportFailure(Failure::OutOfStringSpace, kNoRoomForValue);
+  }
+  settings = std::move(read);
+  return reader.consumed();
+}
+
+std::string SavedBytes(const Settings& settings) {
+  std::string bytes;
+  for (const std::string& value : settings.values) {
+    if (NeedsQuotes(value)) {
+      bytes += '"';
+      bytes += value;
+      bytes += '"';
+    } else {
+      bytes += value;
+    }
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+void SaveSettings(const Settings& settings, FileSystem& files) {
+  ReplaceFile(files, std::string(SettingsFileName), SavedBytes(settings));
+}
 
 }  // namespace dornake

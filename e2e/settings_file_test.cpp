@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/harness/screen_assertions.h"
+#include "e2e/testing/setup_run.h"
+
+namespace dornake::e2e {
+namespace {
+
+constexpr const char* kDropToNobody = "/usr/bin/setpriv";
+
+TEST(SettingsFileTest, AReadOnlyFileLoadsButIsNotSavedAndStaysAsItWas) {
+  if (::geteuid() != 0 || ::access(kDropToNobody, X_OK) != 0) {
+    GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
+  }
+  TempDirectory folder;
+  const std::string config = TestData("DORNAKE.CFG");
+  folder.Write("DORNAKE.CFG", config);
+  ASSERT_EQ(::chmod(folder.File("DORNAKE.CFG").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+
+  // Root may write any file: the program runs as nobody, as a user would.
+  SessionOptions options = SetupSession(folder);
+  options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", options.program};
+  options.program = kDropToNobody;
+  PtySession run(options);
+  ASSERT_TRUE(ScreenReaches(run, TextAt(16, kValueColumn, kFixtureSettings[7]) && EntryAwaited(1)));
+  run.Type(std::string(8, '\r'));
+  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
+  run.Type("y");
+  ASSERT_TRUE(ScreenReaches(run, ScreenContains("Path/File access error in module DRN3SET  at "
+                                                "address ") &&
+                                     ScreenContains(std::string(kHitAnyKey))));
+  const int width = static_cast<int>(kManualPrompt.size());
+  EXPECT_EQ(run.Screen().TextAt(kPromptRow, 25, width), std::string(kManualPrompt.size(), ' '))
+      << "the manual is not offered after a failed save\n"
+      << run.Screen().Dump();
+  ASSERT_TRUE(PressUntilExit(run).has_value());
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
+  EXPECT_EQ(std::filesystem::directory_iterator(folder.path())->path().filename(), "DORNAKE.CFG");
+}
+
+TEST(SettingsFileTest, ANameWithCommasIsSavedSoThatItLoadsBackWhole) {
+  TempDirectory folder;
+  SettingTexts settings = kFixtureSettings;
+  settings[0] = "\"Smith, Jones & Co\"";
+  folder.Write("DORNAKE.CFG", ConfigBytes(settings));
+  settings[0] = "Smith, Jones & Co";
+
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    SCOPED_TRACE("run " + std::to_string(run_number));
+    PtySession run(SetupSession(folder));
+    ASSERT_TRUE(ScreenReaches(run, TextAt(16, kValueColumn, settings[7]) && EntryAwaited(1)));
+    EXPECT_EQ(Differences(ExpectedForm(settings), run.Screen()), "") << run.Screen().Dump();
+    run.Type(std::string(8, '\r'));
+    ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
+    run.Type("y");
+    ASSERT_TRUE(ScreenReaches(run, PromptAwaited(25, kManualPrompt)));
+    run.Type("n");
+    ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
+    SettingTexts written = settings;
+    written[0] = "\"Smith, Jones & Co\"";
+    EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(written));
+  }
+}
+
+}  // namespace
+}  // namespace dornake::e2e

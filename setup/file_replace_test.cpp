@@ -1,0 +1,223 @@
+#include "setup/file_replace.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "setup/settings_file.h"
+#include "setup/testing/faulty_file_system.h"
+#include "setup/testing/scratch_directory.h"
+
+namespace dornake {
+namespace {
+
+using testing::EntryNames;
+using testing::FailureOf;
+using testing::PermissionBits;
+using testing::ReadBytes;
+using testing::RunAsNobody;
+using testing::ScratchDirectory;
+using testing::WriteBytes;
+
+const std::string kFile(SettingsFileName);
+const std::string kOld = "old line\r\n";
+const std::string kNew = "new content\r\n";
+
+// Replaces the file through a file system that checks every descriptor is closed.
+std::optional<std::string> Replace(const std::string& bytes = kNew) {
+  testing::FaultyFileSystem files(RealFileSystem());
+  std::optional<std::string> failure = FailureOf([&] { ReplaceFile(files, kFile, bytes); });
+  EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
+  return failure;
+}
+
+std::string LinkTarget(const std::string& path) {
+  char buffer[4096];
+  const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
+  return length < 0 ? "<not a link>" : std::string(buffer, static_cast<std::size_t>(length));
+}
+
+TEST(ReplaceFileTest, ReplacesTheWholeContentAndLeavesNoOtherFile) {
+  struct Case {
+    std::string old_content;  // empty: no file before
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"", kNew},
+      {std::string(5000, 'o'), kNew},  // an older, longer file
+      {kOld, std::string(100000, 'n')},
+      {kOld, ""},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory scratch;
+    if (!c.old_content.empty()) WriteBytes(kFile, c.old_content);
+    EXPECT_EQ(Replace(c.bytes), std::nullopt) << "old length " << c.old_content.size();
+    EXPECT_EQ(ReadBytes(kFile), c.bytes) << "old length " << c.old_content.size();
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+}
+
+TEST(ReplaceFileTest, KeepsThePermissionBitsOfTheOldFile) {
+  for (const mode_t mode : {0600u, 0640u, 0604u, 0660u, 0755u, 0444u, 02664u}) {
+    ScratchDirectory scratch;
+    WriteBytes(kFile, kOld);
+    ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
+    EXPECT_EQ(Replace(), std::nullopt);
+    EXPECT_EQ(PermissionBits(kFile), mode) << std::oct << "mode " << mode;
+    EXPECT_EQ(ReadBytes(kFile), kNew);
+  }
+}
+
+TEST(ReplaceFileTest, ANewFileGetsReadAndWriteForAllLessTheUmask) {
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{022, 0644}, Case{027, 0640}, Case{077, 0600}, Case{0, 0666}}) {
+    ScratchDirectory scratch;
+    testing::ScopedUmask mask(c.umask);
+    EXPECT_EQ(Replace(), std::nullopt);
+    EXPECT_EQ(PermissionBits(kFile), c.mode) << std::oct << "umask " << c.umask;
+  }
+}
+
+TEST(ReplaceFileTest, KeepsTheOwnerOfTheOldFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  ScratchDirectory scratch;
+  WriteBytes(kFile, kOld);
+  ASSERT_EQ(::chown(kFile.c_str(), testing::kNobody, testing::kNoGroup), 0);
+  EXPECT_EQ(Replace(), std::nullopt);
+  struct stat status {};
+  ASSERT_EQ(::stat(kFile.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, testing::kNobody);
+  EXPECT_EQ(status.st_gid, testing::kNoGroup);
+}
+
+TEST(ReplaceFileTest, ASymbolicLinkStillLeadsToTheSavedFile) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    std::string file;                                        // where the content ends up
+    bool exists;
+  };
+  const Case cases[] = {
+      {{{kFile, "data/real.cfg"}}, "data/real.cfg", true},
+      {{{kFile, "@/data/real.cfg"}}, "data/real.cfg", true},  // @ stands for the folder
+      {{{kFile, "data/hop.cfg"}, {"data/hop.cfg", "../other/real.cfg"}}, "other/real.cfg", true},
+      {{{kFile, "data/real.cfg"}}, "data/real.cfg", false},  // a dangling link
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(::mkdir("data", 0755), 0);
+    ASSERT_EQ(::mkdir("other", 0755), 0);
+    if (c.exists) {
+      WriteBytes(c.file, kOld);
+      ASSERT_EQ(::chmod(c.file.c_str(), 0640), 0);
+    }
+    for (auto [name, target] : c.links) {
+      if (target.front() == '@') target = scratch.path() + target.substr(1);
+      ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+    }
+    EXPECT_EQ(Replace(), std::nullopt) << "file " << c.file;
+    for (auto [name, target] : c.links) {
+      if (target.front() == '@') target = scratch.path() + target.substr(1);
+      EXPECT_EQ(LinkTarget(name), target) << "link " << name;
+    }
+    EXPECT_EQ(ReadBytes(c.file), kNew) << "file " << c.file;
+    if (c.exists) {
+      EXPECT_EQ(PermissionBits(c.file), 0640u) << "file " << c.file;
+    }
+    for (const char* folder : {".", "data", "other"}) {
+      for (const std::string& name : EntryNames(folder)) {
+        EXPECT_NE(name.front(), '.') << "left behind: " << folder << "/" << name;
+      }
+    }
+  }
+}
+
+TEST(ReplaceFileTest, ALinkThatLeadsInACircleFails) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::symlink("loop", kFile.c_str()), 0);
+  ASSERT_EQ(::symlink(kFile.c_str(), "loop"), 0);
+  EXPECT_EQ(Replace(), "Path/File access error");
+  EXPECT_EQ(LinkTarget(kFile), "loop");
+}
+
+TEST(ReplaceFileTest, ADeviceIsWrittenAndStaysADevice) {
+  ScratchDirectory scratch;
+  // Our own node of the null device: a wrong rename replaces only this node.
+  if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "cannot make a device node here";
+  }
+  ASSERT_EQ(::symlink("null", kFile.c_str()), 0);
+  EXPECT_EQ(Replace(), std::nullopt);
+  struct stat status {};
+  ASSERT_EQ(::stat("null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_EQ(EntryNames("."), (std::vector<std::string>{kFile, "null"}));
+}
+
+TEST(ReplaceFileTest, ADirectoryOfThatNameIsLeftAlone) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::mkdir(kFile.c_str(), 0755), 0);
+  EXPECT_EQ(Replace(), "Path/File access error");
+  EXPECT_TRUE(EntryNames(kFile).empty());
+  EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+}
+
+TEST(ReplaceFileTest, AReadOnlyFileLoadsButIsNotSaved) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  const std::string old = "A\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\nH\r\n";
+  WriteBytes(kFile, old);
+  ASSERT_EQ(::chmod(kFile.c_str(), 0444), 0);
+  const std::optional<std::string> answer = RunAsNobody([] {
+    Settings settings;
+    std::optional<std::string> failure =
+        FailureOf([&] { LoadSettings(settings, RealFileSystem()); });
+    if (failure) return "load: " + *failure;
+    failure = FailureOf([&] { SaveSettings(Settings{}, RealFileSystem()); });
+    return settings[8] + " " + failure.value_or("saved");
+  });
+  if (!answer) GTEST_SKIP() << "cannot run as nobody";
+  EXPECT_EQ(*answer, "H Path/File access error");
+  EXPECT_EQ(ReadBytes(kFile), old);
+  EXPECT_EQ(PermissionBits(kFile), 0444u);
+  EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+}
+
+TEST(ReplaceFileTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, std::string(300, 'o'));
+  ASSERT_EQ(::chmod(kFile.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(".", 0555), 0);
+  const std::optional<std::string> answer = RunAsNobody([] {
+    testing::FaultyFileSystem files(RealFileSystem());
+    const std::optional<std::string> failure = FailureOf([&] { ReplaceFile(files, kFile, kNew); });
+    return failure.value_or("saved") + (files.open_descriptors().empty() ? "" : ", left open");
+  });
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  if (!answer) GTEST_SKIP() << "cannot run as nobody";
+  EXPECT_EQ(*answer, "saved");
+  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+}
+
+TEST(ReplaceFileTest, ANewFileInAFolderThatRefusesItFails) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(".", 0555), 0);
+  const std::optional<std::string> answer = RunAsNobody([] {
+    return FailureOf([] { SaveSettings(Settings{}, RealFileSystem()); }).value_or("saved");
+  });
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  if (!answer) GTEST_SKIP() << "cannot run as nobody";
+  EXPECT_EQ(*answer, "Path/File access error");
+  EXPECT_TRUE(EntryNames(".").empty());
+}
+
+}  // namespace
+}  // namespace dornake

@@ -1,0 +1,93 @@
+#include "setup/testing/faulty_file_system.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+namespace dornake::testing {
+
+int FaultyFileSystem::Fault(std::string name) {
+  calls_.push_back(std::move(name));
+  const auto fault = faults_.find(calls_.size());
+  return fault == faults_.end() ? 0 : -fault->second;
+}
+
+int FaultyFileSystem::Open(const std::string& path, int flags, mode_t mode) {
+  const char* kind = (flags & O_CREAT) != 0            ? "create"
+                     : (flags & O_ACCMODE) == O_RDONLY ? "open-read"
+                                                       : "open-write";
+  if (const int fault = Fault(kind)) return fault;
+  const int fd = inner_.Open(path, flags, mode);
+  if (fd >= 0) open_.insert(fd);
+  return fd;
+}
+
+ssize_t FaultyFileSystem::Read(int fd, std::span<std::uint8_t> buffer) {
+  if (const int fault = Fault("read")) return fault;
+  if (read_limit_ != 0) buffer = buffer.first(std::min(buffer.size(), read_limit_));
+  return inner_.Read(fd, buffer);
+}
+
+ssize_t FaultyFileSystem::Write(int fd, std::span<const std::uint8_t> bytes) {
+  if (const int fault = Fault("write")) return fault;
+  return inner_.Write(fd, bytes);
+}
+
+int FaultyFileSystem::Sync(int fd) {
+  if (const int fault = Fault("fsync")) return fault;
+  return inner_.Sync(fd);
+}
+
+int FaultyFileSystem::Close(int fd) {
+  const int fault = Fault("close");
+  const int result = inner_.Close(fd);
+  open_.erase(fd);
+  return fault != 0 ? fault : result;
+}
+
+int FaultyFileSystem::Truncate(int fd, off_t length) {
+  if (const int fault = Fault("ftruncate")) return fault;
+  return inner_.Truncate(fd, length);
+}
+
+int FaultyFileSystem::FileStatus(int fd, struct stat& status) {
+  if (const int fault = Fault("fstat")) return fault;
+  return inner_.FileStatus(fd, status);
+}
+
+int FaultyFileSystem::ChangeMode(int fd, mode_t mode) {
+  if (const int fault = Fault("fchmod")) return fault;
+  return inner_.ChangeMode(fd, mode);
+}
+
+int FaultyFileSystem::ChangeOwner(int fd, uid_t owner, gid_t group) {
+  if (const int fault = Fault("fchown")) return fault;
+  return inner_.ChangeOwner(fd, owner, group);
+}
+
+int FaultyFileSystem::PathStatus(const std::string& path, struct stat& status) {
+  if (const int fault = Fault("stat")) return fault;
+  return inner_.PathStatus(path, status);
+}
+
+int FaultyFileSystem::LinkStatus(const std::string& path, struct stat& status) {
+  if (const int fault = Fault("lstat")) return fault;
+  return inner_.LinkStatus(path, status);
+}
+
+int FaultyFileSystem::ReadLink(const std::string& path, std::string& target) {
+  if (const int fault = Fault("readlink")) return fault;
+  return inner_.ReadLink(path, target);
+}
+
+int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (const int fault = Fault("rename")) return fault;
+  return inner_.Rename(from, to);
+}
+
+int FaultyFileSystem::Unlink(const std::string& path) {
+  if (const int fault = Fault("unlink")) return fault;
+  return inner_.Unlink(path);
+}
+
+}  // namespace dornake::testing

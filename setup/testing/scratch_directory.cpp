@@ -1,0 +1,142 @@
+#include "setup/testing/scratch_directory.h"
+
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "console/failure.h"
+
+namespace dornake::testing {
+
+namespace {
+
+constexpr int kChildTimeoutMs = 30000;
+constexpr char kCannotDrop = '\x01';
+
+std::string CurrentDirectory() {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) throw std::runtime_error("getcwd failed");
+  return buffer;
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() : previous_(CurrentDirectory()) {
+  std::string pattern = std::filesystem::temp_directory_path() / "dornake-settings-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  if (::chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  (void)::chdir(previous_.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedUmask::ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+ScopedUmask::~ScopedUmask() {
+  ::umask(previous_);
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<unreadable>";
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> EntryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t PermissionBits(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return static_cast<mode_t>(-1);
+  return status.st_mode & 07777;
+}
+
+std::optional<std::string> FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunEnd& end) {
+    if (end.kind == RunEnd::Kind::Failure) return std::string(FailureWords(end.failure));
+    return end.kind == RunEnd::Kind::Break ? "<break>" : "<normal end>";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RunAsNobody(const std::function<std::string()>& task) {
+  if (::geteuid() != 0) return std::nullopt;
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    std::string answer;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0) {
+      answer = std::string(1, kCannotDrop);
+    } else {
+      try {
+        answer = task();
+      } catch (...) {
+        answer = "<exception in the child>";
+      }
+    }
+    const char* data = answer.data();
+    std::size_t left = answer.size();
+    while (left > 0) {
+      const ssize_t written = ::write(pipe_ends[1], data, left);
+      if (written <= 0) break;
+      data += written;
+      left -= static_cast<std::size_t>(written);
+    }
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string answer;
+  pollfd ready{pipe_ends[0], POLLIN, 0};
+  for (;;) {
+    const int polled = ::poll(&ready, 1, kChildTimeoutMs);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) {
+      ::kill(child, SIGKILL);
+      answer = "<child timed out>";
+      break;
+    }
+    char buffer[4096];
+    const ssize_t count = ::read(pipe_ends[0], buffer, sizeof buffer);
+    if (count <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (answer == std::string(1, kCannotDrop)) return std::nullopt;
+  return answer;
+}
+
+}  // namespace dornake::testing
