@@ -28,6 +28,7 @@ MemoryByteSource::MemoryByteSource(std::string_view bytes, std::size_t chunk)
 
 std::size_t MemoryByteSource::ReadSome(std::span<std::uint8_t> buffer) {
   const std::size_t count = std::min({buffer.size(), chunk_, bytes_.size() - position_});
+  if (count == 0) return 0;
   std::memcpy(buffer.data(), bytes_.data() + position_, count);
   position_ += count;
   return count;
