@@ -192,6 +192,10 @@ struct TraitsCase {
   TerminalTraits traits;
 };
 
+void PrintTo(const TraitsCase& terminal, std::ostream* out) {
+  *out << terminal.name;
+}
+
 TerminalTraits Traits(bool utf8, bool truecolor, int rows, bool background_erase) {
   TerminalTraits traits;
   traits.utf8 = utf8;
