@@ -1,9 +1,10 @@
 #pragma once
 
-#include <deque>
-#include <string>
+#include <string_view>
 
+#include "console/byte_keys.h"
 #include "console/console_host.h"
+#include "console/tty.h"
 
 namespace dornake {
 
@@ -12,14 +13,14 @@ namespace dornake {
 // end of a run go to standard output.
 class OffscreenHost : public ConsoleHost {
  public:
-  OffscreenHost(int input_fd, int output_fd);
+  OffscreenHost(Tty& tty, int input_fd, int output_fd);
 
   bool SetWidth(const Screen&, int) override { return true; }
   void Present(const Screen&) override {}
   void Bell(const Screen&) override {}
   std::optional<Key> WaitKey(const Screen& screen) override;
-  bool KeyWaiting() override;
-  void DiscardKeys() override;
+  bool KeyWaiting() override { return keys_.Waiting(); }
+  void DiscardKeys() override { keys_.Discard(); }
   void Pause() override {}
   bool InputIsConsole() const override { return false; }
   bool OutputIsConsole() const override { return false; }
@@ -29,13 +30,9 @@ class OffscreenHost : public ConsoleHost {
   void Restore(const Screen&) override {}
 
  private:
-  // Reads what is there; waits for it when `wait` is set. False at the end of input.
-  bool Fill(bool wait);
-
-  int input_fd_;
+  Tty& tty_;
+  ByteKeys keys_;
   int output_fd_;
-  std::deque<unsigned char> buffered_;
-  bool ended_ = false;
 };
 
 }  // namespace dornake

@@ -1,13 +1,76 @@
 #include "console/open_host.h"
 
+#include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string_view>
+
 #include "console/offscreen_host.h"
+#include "console/terminal_host.h"
+#include "console/tty.h"
 
 namespace dornake {
 
+namespace {
+
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+bool NamesUtf8(std::string_view name) {
+  std::string lowered;
+  for (char c : name) {
+    if (c != '-') lowered.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  }
+  return lowered.find("utf8") != std::string::npos;
+}
+
+bool LocaleIsUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current == nullptr ? "C" : current;
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    utf8 = NamesUtf8(nl_langinfo(CODESET));
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return utf8;
+  }
+  // A locale that is named but not installed (common in containers) still says what
+  // character set the terminal was set up for.
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::string_view value = Variable(name);
+    if (!value.empty()) return NamesUtf8(value);
+  }
+  return false;
+}
+
+}  // namespace
+
+TerminalEnvironment ReadTerminalEnvironment() {
+  const std::string_view colorterm = Variable("COLORTERM");
+  return TerminalEnvironment{colorterm == "truecolor" || colorterm == "24bit", LocaleIsUtf8(),
+                             std::string(Variable("TERM"))};
+}
+
 std::unique_ptr<ConsoleHost> OpenConsoleHost() {
-  return std::make_unique<OffscreenHost>(STDIN_FILENO, STDOUT_FILENO);
+  Tty& tty = SystemTty();
+  const int fd = tty.Open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    const TerminalEnvironment environment = ReadTerminalEnvironment();
+    TerminalOptions options;
+    options.tty_fd = fd;
+    options.input_fd = STDIN_FILENO;
+    options.output_fd = STDOUT_FILENO;
+    options.truecolor = environment.truecolor;
+    options.utf8 = environment.utf8;
+    options.term = environment.term;
+    if (std::unique_ptr<TerminalHost> host = TerminalHost::Start(tty, options)) return host;
+    tty.Close(fd);
+  }
+  return std::make_unique<OffscreenHost>(tty, STDIN_FILENO, STDOUT_FILENO);
 }
 
 }  // namespace dornake

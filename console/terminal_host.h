@@ -1,0 +1,99 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/byte_keys.h"
+#include "console/console_host.h"
+#include "console/key_decoder.h"
+#include "console/renderer.h"
+#include "console/tty.h"
+
+namespace dornake {
+
+struct TerminalOptions {
+  int tty_fd = -1;    // the terminal: the screen, and the keyboard when input_fd is it
+  int input_fd = 0;   // standard input
+  int output_fd = 1;  // standard output
+  bool truecolor = false;
+  bool utf8 = true;
+  std::string term;
+};
+
+// The console on a terminal: the model drawn on the terminal's normal screen from its
+// top left, the keys decoded from what the terminal sends (or taken as the bytes of
+// standard input when that is not the terminal), the terminal in raw mode from start to
+// end and handed back exactly as it was found at every end.
+class TerminalHost : public ConsoleHost {
+ public:
+  // Saves the terminal's settings, puts it in raw mode and watches the signals that end,
+  // stop or resize. Null when `options.tty_fd` is no terminal that can be set so.
+  static std::unique_ptr<TerminalHost> Start(Tty& tty, const TerminalOptions& options);
+  ~TerminalHost() override;
+
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  bool SetWidth(const Screen& screen, int columns) override;
+  void Present(const Screen& screen) override;
+  void Bell(const Screen& screen) override;
+  std::optional<Key> WaitKey(const Screen& screen) override;
+  bool KeyWaiting() override;
+  void DiscardKeys() override;
+  void Pause() override;
+  bool InputIsConsole() const override { return !stdin_keys_; }
+  bool OutputIsConsole() const override { return output_is_console_; }
+  void WriteStandardOutput(std::string_view bytes) override;
+  std::optional<Position> RunWithTerminalRestored(const Screen& screen,
+                                                  const std::function<void()>& child) override;
+  void Restore(const Screen& screen) override;
+
+  const TerminalTraits& traits() const { return renderer_.traits(); }
+
+ private:
+  TerminalHost(Tty& tty, const TerminalOptions& options, const termios& found, int notice_fd);
+
+  enum class Size { Fits, TooSmall };
+  struct Window {
+    int rows;
+    int columns;
+  };
+  Size ReadSize();
+  // What asks the terminal for the size it had before SetWidth widened it.
+  std::string SizeBack();
+  // Renders into the buffer, then writes the buffer in one go.
+  void Draw(const Screen& screen);
+  void Flush();
+  // Decodes what the terminal has sent so far; never waits.
+  void ReadTerminal();
+  void TakeDecoded();
+  // Waits up to `timeout_ms` (-1: without limit) for input or a notice. False on timeout.
+  bool WaitForInput(int timeout_ms);
+  void TakeNotices();
+  void TakeTerminalBack();
+  std::optional<Position> AskCursorPosition();
+  [[noreturn]] void TerminalGone();
+
+  Tty& tty_;
+  int fd_;
+  termios found_;
+  termios raw_;
+  int notice_fd_;
+  bool output_is_console_;
+  Window window_{kScreenRows, kScreenColumns};
+  std::optional<Window> window_found_;  // the size before a resize request
+  int output_fd_;
+  std::optional<ByteKeys> stdin_keys_;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::vector<Key> decoded_;
+  std::deque<Key> keys_;
+  std::string out_;
+  bool restored_ = false;
+};
+
+}  // namespace dornake

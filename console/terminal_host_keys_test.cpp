@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/testing/terminal_host_fixture.h"
+
+namespace dornake {
+namespace {
+
+using testing::Describe;
+using testing::FakeTty;
+using testing::FakeTtyEnded;
+using testing::Printable;
+using testing::SameSettings;
+using testing::TerminalHostTest;
+
+TEST_F(TerminalHostTest, KeysTypedAheadWaitInOrderAndAreTakenWithoutDrawingBetween) {
+  Start();
+  console_->Write("HELLO");
+  tty_.Send(FakeTty::kTerminal, "ab\x1b[Ac\x1b[1;5D\r");
+  console_->Beep();
+  host_->Present(console_->screen());
+  host_->Pause();
+  const std::size_t writes = tty_.Writes(FakeTty::kTerminal).size();
+  EXPECT_TRUE(host_->KeyWaiting());
+  const std::vector<Key> expected = {Key::Char('a'),
+                                     Key::Char('b'),
+                                     Key::Named(KeyName::Up),
+                                     Key::Char('c'),
+                                     Key::Named(KeyName::CtrlLeft),
+                                     Key::Char(13)};
+  const std::vector<Key> keys = ReadKeys(expected.size());
+  EXPECT_EQ(keys, expected) << Describe(keys);
+  EXPECT_EQ(tty_.Writes(FakeTty::kTerminal).size(), writes);
+  EXPECT_FALSE(host_->KeyWaiting());
+}
+
+TEST_F(TerminalHostTest, AnEscapeAloneIsTheEscKeyOnceTheShortWaitPasses) {
+  struct Arrival {
+    std::string bytes;
+    long long at;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"alone", {{"\x1b", 0}}, {Key::Char(27)}},
+      {"rest of the sequence soon after", {{"\x1b", 0}, {"[A", 10}}, {Key::Named(KeyName::Up)}},
+      {"a key long after", {{"\x1b", 0}, {"a", 200}}, {Key::Char(27), Key::Char('a')}},
+      {"two escapes apart", {{"\x1b", 0}, {"\x1b", 100}}, {Key::Char(27), Key::Char(27)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Start();
+    for (const Arrival& arrival : c.arrivals) {
+      tty_.Send(FakeTty::kTerminal, arrival.bytes, arrival.at);
+    }
+    const std::vector<Key> keys = ReadKeys(c.keys.size());
+    EXPECT_EQ(keys, c.keys) << Describe(keys);
+  }
+}
+
+TEST_F(TerminalHostTest, APendingEscapeCountsAsAKeyWaiting) {
+  Start();
+  tty_.Send(FakeTty::kTerminal, "\x1b");
+  EXPECT_TRUE(host_->KeyWaiting());
+  EXPECT_EQ(console_->ReadKey(), Key::Char(27));
+  EXPECT_FALSE(host_->KeyWaiting());
+}
+
+TEST_F(TerminalHostTest, RedirectedInputGivesItsBytesUndecodedThenItsEnd) {
+  tty_.input_is_terminal = false;
+  Start();
+  EXPECT_FALSE(host_->InputIsConsole());
+  tty_.Send(FakeTty::kInput, "\x1b[A\r\x03\xe9");
+  tty_.Send(FakeTty::kTerminal, "zz");  // typed on the terminal: no key now
+  tty_.SendEnd(FakeTty::kInput, 20);
+  EXPECT_EQ(console_->ReadKey(), Key::Char(27));
+  EXPECT_EQ(tty_.Unread(FakeTty::kInput), "[A\r\x03\xe9") << "one byte read at a time";
+  const std::vector<Key> keys = ReadKeys(10);
+  const std::vector<Key> expected = {Key::Char('['), Key::Char('A'), Key::Char(13), Key::Char(3),
+                                     Key::Char(0xe9)};
+  EXPECT_EQ(keys, expected) << Describe(keys);
+  EXPECT_EQ(console_->ReadKey(), std::nullopt) << "the end is reported again";
+  EXPECT_FALSE(host_->KeyWaiting());
+}
+
+TEST_F(TerminalHostTest, RedirectedInputIsStillDrawnOnTheTerminal) {
+  tty_.input_is_terminal = false;
+  Start();
+  tty_.Send(FakeTty::kInput, "y", 10);
+  console_->Write("ASKED");
+  EXPECT_EQ(console_->ReadKey(), Key::Char('y'));
+  EXPECT_NE(tty_.Written(FakeTty::kTerminal).find("ASKED"), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, ATerminalThatGoesAwayEndsTheRunAsAHangUp) {
+  struct Case {
+    const char* name;
+    bool input_is_terminal;
+    std::function<void(FakeTty&)> fault;
+  };
+  const Case cases[] = {
+      {"read fails with EIO", true, [](FakeTty& t) { t.SendError(FakeTty::kTerminal, EIO, 10); }},
+      {"read gives end of file", true, [](FakeTty& t) { t.SendEnd(FakeTty::kTerminal, 10); }},
+      {"poll gives a hang-up", true, [](FakeTty& t) { t.HangUp(10); }},
+      {"write fails with EIO", true, [](FakeTty& t) { t.write_results = {-EIO}; }},
+      {"write fails with EPIPE", true, [](FakeTty& t) { t.write_results = {-EPIPE}; }},
+      {"hang-up while the keys come from standard input", false, [](FakeTty& t) { t.HangUp(10); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    tty_.input_is_terminal = c.input_is_terminal;
+    Start();
+    console_->Write("HELLO");
+    c.fault(tty_);
+    try {
+      console_->ReadKey();
+      ADD_FAILURE() << "the run went on";
+    } catch (const FakeTtyEnded& ended) {
+      EXPECT_EQ(ended.signal, SIGHUP);
+    }
+    ASSERT_FALSE(tty_.settings_tried.empty());
+    EXPECT_TRUE(SameSettings(tty_.settings_tried.back(), found_)) << "what can be restored is";
+    EXPECT_FALSE(tty_.watching);
+    const std::size_t writes = tty_.Writes(FakeTty::kTerminal).size();
+    console_.reset();
+    host_.reset();
+    EXPECT_EQ(tty_.Writes(FakeTty::kTerminal).size(), writes) << "nothing more is sent once gone";
+  }
+}
+
+TEST_F(TerminalHostTest, DiscardKeysDropsWhatWasTypedAndFlushesTheTerminal) {
+  Start();
+  tty_.Send(FakeTty::kTerminal, "abc\x1b");
+  EXPECT_TRUE(host_->KeyWaiting());
+  host_->DiscardKeys();
+  EXPECT_EQ(tty_.input_flushes, 1);
+  tty_.Send(FakeTty::kTerminal, "z", tty_.now + 10);
+  EXPECT_EQ(console_->ReadKey(), Key::Char('z'));
+}
+
+TEST_F(TerminalHostTest, PauseWaitsWithoutTakingTheKeys) {
+  Start();
+  tty_.Send(FakeTty::kTerminal, "a", 100);
+  host_->Pause();
+  EXPECT_GE(tty_.now, 100) << "the key arrived during the pause";
+  EXPECT_EQ(tty_.Unread(FakeTty::kTerminal), "a");
+  EXPECT_EQ(console_->ReadKey(), Key::Char('a'));
+}
+
+TEST_F(TerminalHostTest, StandardInputAndOutputAreTheConsoleOnlyWhenTheyAreTheTerminal) {
+  struct Case {
+    bool input_is_terminal;
+    bool output_is_terminal;
+  };
+  const Case cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "input " << c.input_is_terminal << ", output " << c.output_is_terminal);
+    Fresh();
+    tty_.input_is_terminal = c.input_is_terminal;
+    tty_.output_is_terminal = c.output_is_terminal;
+    Start();
+    EXPECT_EQ(host_->InputIsConsole(), c.input_is_terminal);
+    EXPECT_EQ(host_->OutputIsConsole(), c.output_is_terminal);
+    host_->WriteStandardOutput("report\r\n");
+    EXPECT_EQ(tty_.Written(FakeTty::kOutput), "report\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace dornake
