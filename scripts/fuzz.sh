@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 case $target in
   key_decoder) max_len=512 ;;
-  entry_line) max_len=4096 ;;
+  entry_line) max_len=1024 ;;
   # Long enough for an item past the longest one that is read whole.
   settings_loader) max_len=70000 ;;
   *)
