@@ -24,8 +24,13 @@ std::size_t g_reset_size = 0;
 int g_notice_read = -1;
 int g_notice_write = -1;
 volatile sig_atomic_t g_holder = static_cast<sig_atomic_t>(TerminalHolder::Nobody);
+std::array<struct sigaction, NSIG> g_previous{};
 
-constexpr std::array kWatchedSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// Signals that end the program: the terminal is handed back first.
+constexpr std::array kEndingSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGABRT};
+// Faults of the program itself: handed back too, then the fault happens again as before.
+constexpr std::array kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array kOtherSignals{SIGTSTP, SIGCONT, SIGWINCH};
 
 bool ProgramHolds() {
   return g_holder == static_cast<sig_atomic_t>(TerminalHolder::Program);
@@ -53,7 +58,7 @@ bool ContinuedInBackground() {
   return foreground > 0 && foreground != getpgrp();
 }
 
-void SetDisposition(int signal, void (*handler)(int)) {
+void Install(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -68,8 +73,9 @@ void Unblock(int signal) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void ActAsDefault(int signal) {
-  SetDisposition(signal, SIG_DFL);
+// The signal again, under the disposition it had before we watched it.
+void ActAsBefore(int signal) {
+  sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
   Unblock(signal);
   raise(signal);
 }
@@ -84,8 +90,17 @@ void OnEndingSignal(int signal) {
     return;
   }
   HandBack();
-  ActAsDefault(signal);
+  ActAsBefore(signal);
   errno = saved_errno;
+}
+
+void OnFault(int signal, siginfo_t* info, void*) {
+  HandBack();
+  if (info == nullptr || info->si_code <= 0) {
+    ActAsBefore(signal);  // sent by a process: no instruction to run again
+    return;
+  }
+  sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
 }
 
 void OnContinue(int) {
@@ -98,8 +113,10 @@ void OnContinue(int) {
 void OnStop(int signal) {
   const int saved_errno = errno;
   HandBack();
-  ActAsDefault(signal);  // stops here until SIGCONT, whose handler takes raw mode back
-  SetDisposition(signal, OnStop);
+  Install(signal, SIG_DFL);
+  Unblock(signal);
+  raise(signal);  // stops here until SIGCONT, whose handler takes raw mode back
+  Install(signal, OnStop);
   errno = saved_errno;
 }
 
@@ -109,25 +126,39 @@ void OnWindowChange(int) {
   errno = saved_errno;
 }
 
-using Handler = void (*)(int);
-
-Handler HandlerFor(int signal) {
-  switch (signal) {
-    case SIGTSTP:
-      return OnStop;
-    case SIGCONT:
-      return OnContinue;
-    case SIGWINCH:
-      return OnWindowChange;
-    default:
-      return OnEndingSignal;
+void Watch(int signal) {
+  struct sigaction& previous = g_previous[static_cast<std::size_t>(signal)];
+  sigaction(signal, nullptr, &previous);
+  // A signal ignored by whoever started us (nohup, a shell without job control) stays so.
+  if (previous.sa_handler == SIG_IGN) return;
+  if (std::find(kFaultSignals.begin(), kFaultSignals.end(), signal) != kFaultSignals.end()) {
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
+    sigaction(signal, &action, nullptr);
+  } else if (signal == SIGTSTP) {
+    Install(signal, OnStop);
+  } else if (signal == SIGCONT) {
+    Install(signal, OnContinue);
+  } else if (signal == SIGWINCH) {
+    Install(signal, OnWindowChange);
+  } else {
+    Install(signal, OnEndingSignal);
   }
 }
 
-bool Ignored(int signal) {
-  struct sigaction current {};
-  sigaction(signal, nullptr, &current);
-  return current.sa_handler == SIG_IGN;
+bool Ours(const struct sigaction& action) {
+  return action.sa_handler == OnEndingSignal || action.sa_handler == OnStop ||
+         action.sa_handler == OnContinue || action.sa_handler == OnWindowChange ||
+         action.sa_sigaction == OnFault;
+}
+
+template <typename Each>
+void ForEachWatched(Each each) {
+  for (int signal : kEndingSignals) each(signal);
+  for (int signal : kFaultSignals) each(signal);
+  for (int signal : kOtherSignals) each(signal);
 }
 
 class SystemCalls : public Tty {
@@ -187,11 +218,7 @@ class SystemCalls : public Tty {
     g_notice_read = notice[0];
     g_notice_write = notice[1];
     g_holder = static_cast<sig_atomic_t>(TerminalHolder::Program);
-    for (int signal : kWatchedSignals) {
-      // A signal ignored by whoever started us (nohup, a shell without job control)
-      // stays ignored.
-      if (!Ignored(signal)) SetDisposition(signal, HandlerFor(signal));
-    }
+    ForEachWatched(Watch);
     return g_notice_read;
   }
 
@@ -199,11 +226,11 @@ class SystemCalls : public Tty {
 
   void ForgetSignals() override {
     g_holder = static_cast<sig_atomic_t>(TerminalHolder::Nobody);
-    for (int signal : kWatchedSignals) {
+    ForEachWatched([](int signal) {
       struct sigaction current {};
       sigaction(signal, nullptr, &current);
-      if (current.sa_handler == HandlerFor(signal)) SetDisposition(signal, SIG_DFL);
-    }
+      if (Ours(current)) sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
+    });
     if (g_notice_read >= 0) close(g_notice_read);
     if (g_notice_write >= 0) close(g_notice_write);
     g_notice_read = g_notice_write = -1;
@@ -211,7 +238,9 @@ class SystemCalls : public Tty {
 
   [[noreturn]] void EndAsSignal(int signal) override {
     ForgetSignals();
-    ActAsDefault(signal);
+    Install(signal, SIG_DFL);
+    Unblock(signal);
+    raise(signal);
     _exit(128 + signal);
   }
 };

@@ -50,13 +50,15 @@ class Tty {
   // A monotonic clock.
   virtual long long Milliseconds() = 0;
 
-  // From now on SIGTERM, SIGHUP, SIGINT and SIGQUIT first hand the terminal back (the
-  // reset bytes, the found settings) and then act as they would; SIGTSTP does the same
-  // and stops; SIGCONT puts raw mode back. SIGWINCH and SIGCONT are noticed: a byte
-  // ('W' or 'C') can then be read from the descriptor given back (-1 on failure).
+  // From now on SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE and SIGABRT first hand the
+  // terminal back (the reset bytes, the found settings) and then act as they did before;
+  // so do the faults SIGSEGV, SIGBUS, SIGFPE and SIGILL. SIGTSTP hands it back and stops;
+  // SIGCONT puts raw mode back. SIGWINCH and SIGCONT are noticed: a byte ('W' or 'C')
+  // can then be read from the descriptor given back (-1 on failure). Signals ignored at
+  // the start stay ignored.
   virtual int WatchSignals(const SignalGuard& guard) = 0;
   virtual void SetHolder(TerminalHolder holder) = 0;
-  // The default dispositions again, and the notice descriptor closed.
+  // The dispositions found again, and the notice descriptor closed.
   virtual void ForgetSignals() = 0;
   // Ends the program as `signal` would; for a terminal that went away.
   [[noreturn]] virtual void EndAsSignal(int signal) = 0;

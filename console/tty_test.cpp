@@ -1,6 +1,7 @@
 #include "console/tty.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,7 +68,7 @@ std::string Describe(int status) {
 }
 
 TEST(TtySignalTest, ASignalThatEndsTheProgramHandsTheTerminalBackAsFound) {
-  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGABRT}) {
     SCOPED_TRACE(::testing::Message() << "signal " << signal);
     PtyChild child(Found(), WaitForAKey);
     ASSERT_EQ(child.Report(1), "R");
@@ -80,6 +81,27 @@ TEST(TtySignalTest, ASignalThatEndsTheProgramHandsTheTerminalBackAsFound) {
     EXPECT_TRUE(SameSettings(child.Settings(), Found()));
     EXPECT_TRUE(child.WaitOutput(Renderer::ResetSequence(), mark, 1000));
   }
+}
+
+TEST(TtySignalTest, AFaultOfTheProgramHandsTheTerminalBackBeforeItEnds) {
+  PtyChild child(Found(), [](int slave, int report) {
+    std::unique_ptr<TerminalHost> host = StartHost(slave);
+    if (!host) return 2;
+    Tell(report, "R");
+    // A store to a read-only page: a real fault, which no sanitizer stops before it.
+    void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return 5;
+    *static_cast<volatile int*>(page) = 1;
+    return 0;
+  });
+  ASSERT_EQ(child.Report(1), "R");
+  const std::optional<int> status = child.WaitStatus(false);
+  ASSERT_TRUE(status);
+  // Killed by the fault, or ended by a sanitizer that reported it.
+  EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV) ||
+              (WIFEXITED(*status) && WEXITSTATUS(*status) != 0))
+      << Describe(*status);
+  EXPECT_TRUE(SameSettings(child.Settings(), Found()));
 }
 
 TEST(TtySignalTest, AStopHandsTheTerminalBackAndTheContinueTakesItAgainAndRedraws) {
