@@ -276,8 +276,9 @@ std::optional<Position> TerminalHost::RunWithTerminalRestored(const Screen& scre
 }
 
 void TerminalHost::TakeTerminalBack() {
-  tty_.SetAttributes(fd_, TCSADRAIN, raw_);
+  // Held before raw mode is set: a stop in between then finds the terminal ours to hand back.
   tty_.SetHolder(TerminalHolder::Program);
+  tty_.SetAttributes(fd_, TCSADRAIN, raw_);
   renderer_.Invalidate();
 }
 
