@@ -7,6 +7,7 @@
 
 #include "setup/file_failure.h"
 #include "setup/file_io.h"
+#include "setup/held_signals.h"
 
 namespace dornake {
 
@@ -133,6 +134,7 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
   std::string temporary_path;
 
   if (!target.exists) {
+    const HeldSignals held;  // until the temporary file is renamed or removed
     const int fd = CreateTemporary(files, target.path, kNewFileMode, temporary_path);
     if (fd < 0) ReportFileFailure(files, FileStep::Create, -fd, kCreate);
     Temporary temporary(files, fd, temporary_path);
@@ -153,6 +155,7 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
     return;
   }
 
+  const HeldSignals held;  // until the temporary file is renamed or removed
   const int fd = CreateTemporary(files, target.path, kPrivateMode, temporary_path);
   if (fd == -EACCES || fd == -EPERM) {
     WriteInPlace(files, old_file, true, bytes);

@@ -30,6 +30,7 @@ ssize_t FaultyFileSystem::Read(int fd, std::span<std::uint8_t> buffer) {
 
 ssize_t FaultyFileSystem::Write(int fd, std::span<const std::uint8_t> bytes) {
   if (const int fault = Fault("write")) return fault;
+  if (write_limit_ != 0) bytes = bytes.first(std::min(bytes.size(), write_limit_));
   return inner_.Write(fd, bytes);
 }
 

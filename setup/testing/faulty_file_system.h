@@ -19,8 +19,9 @@ class FaultyFileSystem final : public FileSystem {
 
   // Call number `call` (counted from 1 over all calls) fails with `error`.
   void FailCall(std::size_t call, int error) { faults_[call] = error; }
-  // Reads give at most this many bytes.
+  // Reads give at most this many bytes; writes take at most this many.
   void LimitReads(std::size_t bytes) { read_limit_ = bytes; }
+  void LimitWrites(std::size_t bytes) { write_limit_ = bytes; }
 
   // One name per call made, in order: "open-read", "open-write" and "create" for the
   // kinds of open, otherwise the name of the POSIX call.
@@ -51,6 +52,7 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& inner_;
   std::map<std::size_t, int> faults_;
   std::size_t read_limit_ = 0;
+  std::size_t write_limit_ = 0;
   std::vector<std::string> calls_;
   std::set<int> open_;
 };
