@@ -1,5 +1,5 @@
 # The set-up commands of the README. Each builds what it needs first.
-.PHONY: all build demo test test-sanitize deps clean
+.PHONY: all build demo test test-sanitize bench deps clean
 
 all: build
 
@@ -27,6 +27,10 @@ test-sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+
+# Benchmarks of the real program (not part of test): prints a table, writes build/bench.json.
+bench: deps
+	scripts/bench.sh
 
 clean:
 	rm -rf build build-sanitize

@@ -1,0 +1,97 @@
+// The benchmark: runs the real dornake-setup in a pseudo-terminal (80x25,
+// TERM=xterm-256color) and the in-process bench under callgrind, prints a table of the
+// figures beside their targets and writes the same figures as JSON.
+//   dornake_bench --setup PATH --work-bench PATH --json PATH [--runs N]
+// Exits 0 when everything was measured (met or not), 1 when a measurement failed.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "bench/report.h"
+#include "bench/startup_figures.h"
+#include "bench/wire_figures.h"
+#include "bench/work_figures.h"
+
+namespace {
+
+// The program's path in $PATH; empty when there is none.
+std::string InPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path == nullptr ? "/usr/bin:/bin" : path;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string candidate = std::string(rest.substr(0, colon)) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+  }
+  return {};
+}
+
+// Programs run in other working directories: their paths made absolute.
+std::string Absolute(const char* path) {
+  char resolved[PATH_MAX];
+  return realpath(path, resolved) != nullptr ? resolved : path;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: dornake_bench --setup PATH --work-bench PATH --json PATH [--runs N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dornake::bench::Programs programs;
+  std::string json;
+  int runs = 7;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view option = argv[i];
+    if (option == "--setup") {
+      programs.setup = Absolute(argv[i + 1]);
+    } else if (option == "--work-bench") {
+      programs.work_bench = Absolute(argv[i + 1]);
+    } else if (option == "--json") {
+      json = argv[i + 1];
+    } else if (option == "--runs") {
+      runs = std::atoi(argv[i + 1]);
+    } else {
+      return Usage();
+    }
+  }
+  if (argc % 2 == 0 || programs.setup.empty() || programs.work_bench.empty() || json.empty() ||
+      runs < 1) {
+    return Usage();
+  }
+  programs.dialog = InPath("dialog");
+  programs.valgrind = InPath("valgrind");
+
+  dornake::bench::Report report;
+  try {
+    const std::uint64_t form = dornake::bench::MeasureFormAndKeys(programs, report);
+    const auto dialog = dornake::bench::MeasureStartup(programs, runs, report);
+    dornake::bench::AddFormAgainstDialog(form, dialog, report);
+    dornake::bench::MeasureWholeRun(programs, report);
+    dornake::bench::MeasureWork(programs, report);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s", report.Table().c_str());
+    std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+    return 1;
+  }
+  std::printf("%s", report.Table().c_str());
+  std::ofstream out(json, std::ios::trunc);
+  out << report.Json();
+  if (!out.flush()) {
+    std::fprintf(stderr, "cannot write %s\n", json.c_str());
+    return 1;
+  }
+  std::printf("\nFigures written to %s; %s\n", json.c_str(),
+              report.AllTargetsMet() ? "every target met." : "some targets missed (NO above).");
+  return 0;
+}

@@ -1,0 +1,65 @@
+#include "bench/fixture.h"
+
+#include "setup/setup_form.h"
+
+namespace dornake::bench {
+
+e2e::SessionOptions SetupOptions(const Programs& programs, const e2e::TempDirectory& folder) {
+  folder.Write("DORNAKE.CFG", e2e::ConfigBytes(e2e::kFixtureSettings));
+  e2e::SessionOptions options;
+  options.program = programs.setup;
+  options.environment = e2e::TerminalEnvironment();
+  options.working_directory = folder.path().string();
+  options.size = {25, 80};
+  return options;
+}
+
+e2e::Condition FormDrawn() {
+  e2e::Condition drawn = e2e::TextAt(BannerRow, BannerColumn, std::string(Banner));
+  for (int n = 1; n <= kSettingCount; ++n) {
+    const SettingLabel& label = Labels[n - 1];
+    drawn = std::move(drawn) &&
+            e2e::TextAt(
+                SettingRow(n), label.column,
+                std::string(label.text) + e2e::kFixtureSettings[static_cast<std::size_t>(n - 1)]);
+  }
+  return std::move(drawn) && e2e::EntryAwaited(1);
+}
+
+e2e::Condition EntryShows(int row, const std::string& text, int cursor, bool insert) {
+  const int cell = ValueColumn - 1 + cursor;  // counted from 0 along the rows
+  const e2e::TerminalCursorShape shape =
+      insert ? e2e::TerminalCursorShape::Block : e2e::TerminalCursorShape::Underline;
+  const e2e::Condition shaped{
+      insert ? "the insert cursor" : "the overwrite cursor",
+      [shape](const e2e::ScreenSnapshot& screen) { return screen.cursor_shape == shape; }};
+  return e2e::TextAt(row, ValueColumn, text) && e2e::CursorAt(row + cell / 80, cell % 80 + 1) &&
+         e2e::CursorVisible(true) && shaped;
+}
+
+e2e::SessionOptions DialogOptions(const Programs& programs, const e2e::TempDirectory& folder) {
+  e2e::SessionOptions options;
+  options.program = programs.dialog;
+  options.arguments = {"--form", std::string(Banner), "20", "76", "8"};
+  for (int n = 1; n <= kSettingCount; ++n) {
+    const std::string row = std::to_string(n);
+    options.arguments.insert(
+        options.arguments.end(),
+        {std::string(Labels[n - 1].text), row, "1",
+         e2e::kFixtureSettings[static_cast<std::size_t>(n - 1)], row, "30", "38", "255"});
+  }
+  options.environment = e2e::TerminalEnvironment();
+  options.working_directory = folder.path().string();
+  options.size = {25, 80};
+  return options;
+}
+
+e2e::Condition DialogDrawn() {
+  e2e::Condition drawn = e2e::ScreenContains("Cancel");
+  for (const std::string& value : e2e::kFixtureSettings) {
+    drawn = std::move(drawn) && e2e::ScreenContains(value);
+  }
+  return drawn;
+}
+
+}  // namespace dornake::bench

@@ -1,0 +1,138 @@
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/stepped_run.h"
+#include "bench/update_bound.h"
+#include "bench/wire_figures.h"
+#include "setup/setup_form.h"
+
+namespace dornake::bench {
+
+namespace {
+
+constexpr int kRow = 9;  // setting 1's entry line
+const std::string kTwenty = "abcdefghijklmnopqrst";
+
+// The steps of each kind of key.
+class Samples {
+ public:
+  explicit Samples(SteppedRun& run) : run_(run) {}
+
+  // A step that counts for `kind`; an empty kind only brings the line where it should be.
+  void Key(const std::string& kind, std::string_view keys, const std::string& text, int cursor,
+           bool insert) {
+    const StepResult step =
+        run_.Step(kind.empty() ? "setup" : kind, keys, EntryShows(kRow, text, cursor, insert));
+    if (!kind.empty()) by_kind_[kind].push_back(step);
+  }
+
+  void Add(Report& report, const std::string& kind, const std::string& label, double target) {
+    const std::vector<StepResult>& steps = by_kind_.at(kind);
+    double bytes = 0;
+    double bound = 0;
+    for (const StepResult& step : steps) {
+      bytes += static_cast<double>(step.bytes);
+      bound += static_cast<double>(step.lower_bound);
+    }
+    const double count = static_cast<double>(steps.size());
+    Figure figure;
+    figure.section = "keys";
+    figure.key = kind;
+    figure.label = label;
+    figure.value = bytes / count;
+    figure.unit = "bytes/key";
+    figure.beside =
+        "lower bound " + Number(bound / count) + " (" + std::to_string(steps.size()) + " keys)";
+    figure.data = {{"lower_bound", bound / count}, {"keys", count}};
+    if (target > 0) {
+      figure.target = "<= " + Number(target);
+      figure.met = figure.value <= target;
+    }
+    report.Add(std::move(figure));
+  }
+
+ private:
+  SteppedRun& run_;
+  std::map<std::string, std::vector<StepResult>> by_kind_;
+};
+
+std::string Replaced(std::string text, std::size_t at, std::string_view with) {
+  return text.replace(at, with.size(), with);
+}
+
+void EditFirstEntry(Samples& keys) {
+  std::string text;
+  for (const char c : kTwenty) {
+    text += c;
+    keys.Key("append", std::string(1, c), text, static_cast<int>(text.size()), false);
+  }
+  keys.Key("home", kHome, text, 0, false);
+  for (int i = 1; i <= 5; ++i) keys.Key("right", kRight, text, i, false);
+  const std::string over = "ABCDEFGHIJ";
+  for (std::size_t i = 0; i < over.size(); ++i) {
+    text = Replaced(text, 5 + i, over.substr(i, 1));
+    keys.Key("type_over", over.substr(i, 1), text, static_cast<int>(6 + i), false);
+  }
+  for (int i = 0; i < 10; ++i) {
+    keys.Key("left", kLeft, text, 14, false);
+    keys.Key("right", kRight, text, 15, false);
+  }
+  for (int i = 0; i < 6; ++i) {
+    keys.Key("end", kEnd, text, 20, false);
+    keys.Key("home", kHome, text, 0, false);
+  }
+  for (int i = 1; i <= 10; ++i) keys.Key("right", kRight, text, i, false);
+  keys.Key("", kIns, text, 10, true);
+  for (int i = 0; i < 8; ++i) {
+    const std::string inserted = text.substr(0, 10) + "X" + text.substr(10);
+    keys.Key("insert", "X", inserted, 11, true);
+    keys.Key("backspace", kBackspace, text, 10, true);
+  }
+  keys.Key("", kEnd, text, 20, false);
+  for (int i = 0; i < 4; ++i) {
+    const std::string filler = std::string(38 - text.size(), static_cast<char>('K' + i));
+    text += filler;
+    keys.Key("", filler, text, 38, false);
+    keys.Key("esc", kEsc, std::string(38, ' '), 0, false);
+    text = kTwenty;
+    keys.Key("", kTwenty, text, 20, false);
+  }
+}
+
+}  // namespace
+
+std::uint64_t MeasureFormAndKeys(const Programs& programs, Report& report) {
+  const e2e::TempDirectory folder;
+  SteppedRun run(SetupOptions(programs, folder));
+  const StepResult form = run.Start("form", FormDrawn());
+  const std::size_t bound = FullDrawLowerBound(form.screen);
+  const double ratio = static_cast<double>(form.bytes) / static_cast<double>(bound);
+  Figure figure;
+  figure.section = "form";
+  figure.key = "bytes";
+  figure.label = "Form: bytes from start to the first key wait";
+  figure.value = static_cast<double>(form.bytes);
+  figure.unit = "bytes";
+  figure.beside = "lower bound " + std::to_string(bound) + " (x" + Number(ratio) + ")";
+  figure.target = "<= 1.25 x lower bound";
+  figure.met = ratio <= 1.25;
+  figure.data = {{"lower_bound", static_cast<double>(bound)}, {"ratio", ratio}};
+  report.Add(std::move(figure));
+
+  Samples keys(run);
+  EditFirstEntry(keys);
+  keys.Add(report, "append", "Key: ASCII character appended at the end", 1.1);
+  keys.Add(report, "type_over", "Key: character typed over one in the middle", 1.1);
+  keys.Add(report, "insert", "Key: character inserted in a 20-character text", 0);
+  keys.Add(report, "left", "Key: Left", 3);
+  keys.Add(report, "right", "Key: Right", 3);
+  keys.Add(report, "home", "Key: Home (index 20 to 0)", 0);
+  keys.Add(report, "end", "Key: End (index 0 or 15 to 20)", 0);
+  keys.Add(report, "esc", "Key: Esc on a 38-character text", 0);
+  keys.Add(report, "backspace", "Key: Backspace in the middle", 0);
+  return form.bytes;
+}
+
+}  // namespace dornake::bench

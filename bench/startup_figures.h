@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "bench/fixture.h"
+#include "bench/report.h"
+
+namespace dornake::bench {
+
+// What `dialog --form` sent in the same run.
+struct DialogBytes {
+  std::uint64_t form = 0;    // start to its complete, settled form
+  double per_character = 0;  // for each character typed into its first field
+};
+
+// Start-up to the first complete frame, dornake-setup against `dialog --form` with the
+// same eight fields, interleaved, median of `runs` each. Gives dialog's bytes; no value
+// when dialog is not installed.
+std::optional<DialogBytes> MeasureStartup(const Programs& programs, int runs, Report& report);
+
+// The form's bytes beside dialog's.
+void AddFormAgainstDialog(std::uint64_t form_bytes, const std::optional<DialogBytes>& dialog,
+                          Report& report);
+
+}  // namespace dornake::bench

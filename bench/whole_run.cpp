@@ -1,0 +1,91 @@
+#include <stdexcept>
+#include <string>
+
+#include "bench/stepped_run.h"
+#include "bench/wire_figures.h"
+#include "setup/setup_form.h"
+
+namespace dornake::bench {
+
+namespace {
+
+// What the run types for each setting, over the fixture's values.
+const e2e::SettingTexts kTyped = {
+    "Dornake Garden Centre",
+    "2210 Manatee Avenue West",
+    "Palmetto",
+    "FL 34221",
+    "(941) 555-0199",
+    "2001",
+    ".075",
+    "Dornake Garden Centre",
+};
+const std::string kChangedCity = "Sarasota";
+
+e2e::Condition PromptWithBells(const Prompt& prompt, int bells) {
+  return e2e::PromptAwaited(prompt.column, prompt.text) && e2e::BellsAtLeast(bells);
+}
+
+// Types `value` key by key into the entry line of setting n, then Enter.
+void TypeEntry(SteppedRun& run, int n, const std::string& value, const e2e::Condition& next) {
+  std::string typed;
+  for (const char c : value) {
+    typed += c;
+    run.Step("type", std::string(1, c),
+             EntryShows(SettingRow(n), typed, static_cast<int>(typed.size()), false));
+  }
+  run.Step("enter", kEnter, next);
+}
+
+}  // namespace
+
+void MeasureWholeRun(const Programs& programs, Report& report) {
+  const e2e::TempDirectory folder;
+  SteppedRun run(SetupOptions(programs, folder));
+  run.Start("form", FormDrawn());
+  int bells = 1;
+  for (int n = 1; n <= kSettingCount; ++n) {
+    const std::string& value = kTyped[static_cast<std::size_t>(n - 1)];
+    TypeEntry(
+        run, n, value,
+        n < kSettingCount ? e2e::EntryAwaited(n + 1) : PromptWithBells(ConfirmPrompt, ++bells));
+  }
+  run.Step("no", "N", PromptWithBells(NumberPrompt, bells));
+  const int changed = 3;
+  run.Step("number", std::to_string(changed),
+           e2e::TextAt(SettingRow(changed), ValueColumn, std::string(ChangeBlankWidth, ' ')) &&
+               e2e::EntryAwaited(changed));
+  TypeEntry(run, changed, kChangedCity, PromptWithBells(ConfirmPrompt, ++bells));
+  run.Step("yes", "Y", PromptWithBells(ManualPrompt, ++bells));
+  run.Finish("no manual", "N");
+
+  e2e::SettingTexts saved = kTyped;
+  saved[changed - 1] = kChangedCity;
+  if (folder.Read("DORNAKE.CFG") != e2e::ConfigBytes(saved)) {
+    throw std::runtime_error("the whole run did not save the settings it typed");
+  }
+
+  double bytes = 0;
+  double bound = 0;
+  for (const StepResult& step : run.steps()) {
+    bytes += static_cast<double>(step.bytes);
+    bound += static_cast<double>(step.lower_bound);
+  }
+  const double ratio = bytes / bound;
+  Figure figure;
+  figure.section = "run";
+  figure.key = "bytes";
+  figure.label = "Whole run: 8 entries, N, change 3, Y, N";
+  figure.value = bytes;
+  figure.unit = "bytes";
+  figure.beside = "sum of lower bounds " + Number(bound) + " over " +
+                  std::to_string(run.steps().size()) + " updates (x" + Number(ratio) + ")";
+  figure.target = "<= 1.3 x sum of lower bounds";
+  figure.met = ratio <= 1.3;
+  figure.data = {{"lower_bound", bound},
+                 {"ratio", ratio},
+                 {"updates", static_cast<double>(run.steps().size())}};
+  report.Add(std::move(figure));
+}
+
+}  // namespace dornake::bench

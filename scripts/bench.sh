@@ -1,0 +1,24 @@
+#!/bin/sh
+# The benchmarks: bytes on the wire, work per key and start-up of the real program,
+# beside their lower bounds and the peer `dialog --form`. Prints a table and writes the
+# same figures to <build>/bench.json.
+#   scripts/bench.sh [build-directory]    (default: build)
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+scripts/install-deps.sh
+# valgrind counts the instructions, dialog is the peer: without them the benchmark
+# says what it could not measure and shows the rest.
+for tool in valgrind dialog; do
+  scripts/install-deps.sh "$tool" || echo "bench: $tool could not be installed; its figures are left out"
+done
+
+if [ "$build" = build ]; then
+  cmake --preset default
+else
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" --target dornake_bench
+"$build/bench/dornake_bench" --setup "$build/dornake-setup" \
+  --work-bench "$build/bench/work_bench" --json "$build/bench.json"
