@@ -37,7 +37,7 @@ enum class Treatment {
   Beside,       // creating the new file beside an old one: if refused, write in place
   Inspect,      // the other calls of a save
   Find,         // looking for the file: if it seems missing, a new one is made
-  Owner,        // handing the new file to the old owner: only root may
+  Owner,        // handing the new file to the old owner: if refused, write in place
   Ignored,      // closing a file that was only read or asked about
 };
 
@@ -141,8 +141,8 @@ std::vector<Scenario> Scenarios() {
   const std::string saved = SavedBytes(kSaved);
   const Step save_steps[] = {
       {"open-write", Treatment::OpenToWrite}, {"fstat", Treatment::Inspect},
-      {"create", Treatment::Beside},          {"close", Treatment::Ignored},
-      {"fchown", Treatment::Owner},           {"fchmod", Treatment::Inspect},
+      {"create", Treatment::Beside},          {"fchown", Treatment::Owner},
+      {"fchmod", Treatment::Inspect},         {"close", Treatment::Ignored},
       {"write", Treatment::Transfer},         {"fsync", Treatment::Transfer},
       {"close", Treatment::Transfer},         {"rename", Treatment::Inspect},
   };

@@ -72,6 +72,13 @@ class Temporary {
 
   int fd() const { return file_.get(); }
 
+  // Removes it now: the old file is written in place instead.
+  void Discard() {
+    file_.Close();
+    files_.Unlink(path_);
+    renamed_ = true;
+  }
+
   void Commit(const std::string& target, std::string_view bytes) {
     const int written = WriteAll(files_, fd(), Bytes(bytes));
     if (written < 0) ReportFileFailure(files_, FileStep::Write, -written, kWrite);
@@ -104,14 +111,15 @@ int CreateTemporary(FileSystem& files, const std::string& target, mode_t mode, s
   return fd;
 }
 
-void KeepOwnerAndMode(FileSystem& files, int fd, const struct stat& old) {
-  // Only root may give a file away; anyone else saves as themselves.
+// False when the new file cannot have the old one's owner and group: only root may give
+// a file away, and a user only to a group of their own.
+bool KeepOwnerAndMode(FileSystem& files, int fd, const struct stat& old) {
   const int owned = files.ChangeOwner(fd, old.st_uid, old.st_gid);
-  if (owned < 0 && owned != -EPERM) {
-    ReportFileFailure(files, FileStep::Inspect, -owned, kKeepMode);
-  }
+  if (owned == -EPERM) return false;
+  if (owned < 0) ReportFileFailure(files, FileStep::Inspect, -owned, kKeepMode);
   const int moded = files.ChangeMode(fd, old.st_mode & 07777);
   if (moded < 0) ReportFileFailure(files, FileStep::Inspect, -moded, kKeepMode);
+  return true;
 }
 
 void WriteInPlace(FileSystem& files, Descriptor& file, bool regular, std::string_view bytes) {
@@ -154,6 +162,11 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
     WriteInPlace(files, old_file, false, bytes);
     return;
   }
+  // A new file renamed over one with a second name would leave that name the old content.
+  if (old.st_nlink > 1) {
+    WriteInPlace(files, old_file, true, bytes);
+    return;
+  }
 
   const HeldSignals held;  // until the temporary file is renamed or removed
   const int fd = CreateTemporary(files, target.path, kPrivateMode, temporary_path);
@@ -163,8 +176,14 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
   }
   if (fd < 0) ReportFileFailure(files, FileStep::Create, -fd, kCreate);
   Temporary temporary(files, fd, temporary_path);
+  // Another user's file would become the saver's, or in a folder with the sticky bit
+  // could not be renamed over at all.
+  if (!KeepOwnerAndMode(files, temporary.fd(), old)) {
+    temporary.Discard();
+    WriteInPlace(files, old_file, true, bytes);
+    return;
+  }
   old_file.Close();  // only asked about access; nothing was written through it
-  KeepOwnerAndMode(files, temporary.fd(), old);
   temporary.Commit(target.path, bytes);
 }
 

@@ -98,6 +98,50 @@ TEST(ReplaceFileTest, KeepsTheOwnerOfTheOldFile) {
   EXPECT_EQ(status.st_gid, testing::kNoGroup);
 }
 
+TEST(ReplaceFileTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
+  // A new file renamed over it would belong to the saver, and a folder with the sticky
+  // bit refuses the rename altogether.
+  struct Case {
+    const char* folder;
+    mode_t folder_mode;
+  };
+  const Case cases[] = {
+      {"a shared folder with the sticky bit", 01777},
+      {"a folder everyone may write", 0777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ScratchDirectory scratch;
+    WriteBytes(kFile, std::string(300, 'o'));
+    ASSERT_EQ(::chmod(kFile.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(".", c.folder_mode), 0);
+    const std::optional<std::string> answer = RunAsNobody([] {
+      testing::FaultyFileSystem files(RealFileSystem());
+      const std::optional<std::string> failure =
+          FailureOf([&] { ReplaceFile(files, kFile, kNew); });
+      return failure.value_or("saved") + (files.open_descriptors().empty() ? "" : ", left open");
+    });
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    if (!answer) GTEST_SKIP() << "cannot run as nobody";
+    EXPECT_EQ(*answer, "saved");
+    EXPECT_EQ(ReadBytes(kFile), kNew);
+    struct stat status {};
+    ASSERT_EQ(::stat(kFile.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(PermissionBits(kFile), 0666u);
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+}
+
+TEST(ReplaceFileTest, AFileWithASecondNameIsSavedUnderBoth) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, std::string(300, 'o'));
+  ASSERT_EQ(::link(kFile.c_str(), "other.cfg"), 0);
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(ReadBytes("other.cfg"), kNew);
+}
+
 TEST(ReplaceFileTest, ASymbolicLinkStillLeadsToTheSavedFile) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> links;  // name, target
