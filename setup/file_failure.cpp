@@ -17,6 +17,7 @@ Failure OtherFailure(FileStep step) {
       return Failure::FileNotFound;
     case FileStep::OpenToWrite:
     case FileStep::Create:
+    case FileStep::CreateBeside:
       return Failure::PathFileAccessError;
     case FileStep::Read:
     case FileStep::Write:
@@ -54,6 +55,9 @@ Failure FileFailure(FileStep step, int error) {
       return Failure::TooManyFiles;
     case ENOSPC:
     case EDQUOT:
+      // No room for the new file's entry in its folder.
+      if (step == FileStep::Create) return Failure::TooManyFiles;
+      return Failure::DiskFull;
     case EFBIG:
       return Failure::DiskFull;
     case EIO:

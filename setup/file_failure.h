@@ -8,13 +8,14 @@ namespace dornake {
 // What the program was doing with the file when a call failed; the same errno can mean
 // different failures in different steps.
 enum class FileStep {
-  OpenToRead,   // opening DORNAKE.CFG for the load
-  Read,         // reading it
-  OpenToWrite,  // opening an existing file for the save
-  Create,       // creating the new file (or the temporary file beside it)
-  Write,        // writing, truncating, flushing to disk, closing after writing
-  Replace,      // renaming the new file over the old one
-  Inspect,      // finding the file and its permissions
+  OpenToRead,    // opening DORNAKE.CFG for the load
+  Read,          // reading it
+  OpenToWrite,   // opening an existing file for the save
+  Create,        // creating DORNAKE.CFG where there was none
+  CreateBeside,  // creating the new content's file beside the old one
+  Write,         // writing, truncating, flushing to disk, closing after writing
+  Replace,       // renaming the new file over the old one
+  Inspect,       // finding the file and its permissions
 };
 
 // The failure that errno `error` stands for in `step`: the one mapping of the system's

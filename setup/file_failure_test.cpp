@@ -33,7 +33,8 @@ const std::string kFile(SettingsFileName);
 enum class Treatment {
   OpenToRead,   // opening the file to load it
   Transfer,     // reading, writing, flushing and closing after writing
-  OpenToWrite,  // opening or creating the file to save it
+  OpenToWrite,  // opening the file to save it
+  Create,       // creating it when there is none
   Beside,       // creating the new file beside an old one: if refused, write in place
   Inspect,      // the other calls of a save
   Find,         // looking for the file: if it seems missing, a new one is made
@@ -45,34 +46,39 @@ enum class Treatment {
 struct ErrorWords {
   int error;
   const char* name;
-  std::string_view open_to_read, transfer, open_to_write, inspect;
+  std::string_view open_to_read, transfer, open_to_write, create, inspect;
 };
 
 const ErrorWords kErrors[] = {
-    {EINTR, "EINTR", "", "", "", "Device I/O error"},
-    {ENOENT, "ENOENT", "File not found", "Device I/O error", "Path not found", "Path not found"},
-    {ENOTDIR, "ENOTDIR", "File not found", "Device I/O error", "Path not found", "Path not found"},
+    {EINTR, "EINTR", "", "", "", "", "Device I/O error"},
+    {ENOENT, "ENOENT", "File not found", "Device I/O error", "Path not found", "Path not found",
+     "Path not found"},
+    {ENOTDIR, "ENOTDIR", "File not found", "Device I/O error", "Path not found", "Path not found",
+     "Path not found"},
     {EACCES, "EACCES", "Path/File access error", "Path/File access error", "Path/File access error",
-     "Path/File access error"},
+     "Path/File access error", "Path/File access error"},
     {EPERM, "EPERM", "Path/File access error", "Path/File access error", "Path/File access error",
-     "Path/File access error"},
+     "Path/File access error", "Path/File access error"},
     {EISDIR, "EISDIR", "Path/File access error", "Path/File access error", "Path/File access error",
-     "Path/File access error"},
+     "Path/File access error", "Path/File access error"},
     {EROFS, "EROFS", "Permission denied", "Permission denied", "Permission denied",
-     "Permission denied"},
+     "Permission denied", "Permission denied"},
     {ETXTBSY, "ETXTBSY", "Permission denied", "Permission denied", "Permission denied",
-     "Permission denied"},
-    {EMFILE, "EMFILE", "File not found", "Device I/O error", "Too many files", "Too many files"},
-    {ENFILE, "ENFILE", "File not found", "Device I/O error", "Too many files", "Too many files"},
-    {ENOSPC, "ENOSPC", "Disk full", "Disk full", "Disk full", "Disk full"},
-    {EDQUOT, "EDQUOT", "Disk full", "Disk full", "Disk full", "Disk full"},
-    {EIO, "EIO", "Device I/O error", "Device I/O error", "Device I/O error", "Device I/O error"},
-    {ENOMEDIUM, "ENOMEDIUM", "Disk not ready", "Disk not ready", "Disk not ready",
+     "Permission denied", "Permission denied"},
+    {EMFILE, "EMFILE", "File not found", "Device I/O error", "Too many files", "Too many files",
+     "Too many files"},
+    {ENFILE, "ENFILE", "File not found", "Device I/O error", "Too many files", "Too many files",
+     "Too many files"},
+    {ENOSPC, "ENOSPC", "Disk full", "Disk full", "Disk full", "Too many files", "Disk full"},
+    {EDQUOT, "EDQUOT", "Disk full", "Disk full", "Disk full", "Too many files", "Disk full"},
+    {EIO, "EIO", "Device I/O error", "Device I/O error", "Device I/O error", "Device I/O error",
+     "Device I/O error"},
+    {ENOMEDIUM, "ENOMEDIUM", "Disk not ready", "Disk not ready", "Disk not ready", "Disk not ready",
      "Disk not ready"},
     {EMEDIUMTYPE, "EMEDIUMTYPE", "Disk-media error", "Disk-media error", "Disk-media error",
-     "Disk-media error"},
+     "Disk-media error", "Disk-media error"},
     {ENXIO, "ENXIO", "File not found", "Device I/O error", "Path/File access error",
-     "Device I/O error"},
+     "Path/File access error", "Device I/O error"},
 };
 
 // The words the run ends with, or nullopt when it goes on to success.
@@ -87,6 +93,9 @@ std::optional<std::string> Expected(Treatment treatment, const ErrorWords& e) {
       break;
     case Treatment::OpenToWrite:
       words = e.open_to_write;
+      break;
+    case Treatment::Create:
+      words = e.create;
       break;
     case Treatment::Beside:
       words = e.error == EACCES || e.error == EPERM ? "" : e.open_to_write;
@@ -163,7 +172,7 @@ std::vector<Scenario> Scenarios() {
       {"save a new file",
        [] {},
        {{"lstat", Treatment::Find},
-        {"create", Treatment::OpenToWrite},
+        {"create", Treatment::Create},
         {"write", Treatment::Transfer},
         {"fsync", Treatment::Transfer},
         {"close", Treatment::Transfer},

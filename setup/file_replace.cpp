@@ -174,7 +174,7 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
     WriteInPlace(files, old_file, true, bytes);
     return;
   }
-  if (fd < 0) ReportFileFailure(files, FileStep::Create, -fd, kCreate);
+  if (fd < 0) ReportFileFailure(files, FileStep::CreateBeside, -fd, kCreate);
   Temporary temporary(files, fd, temporary_path);
   // Another user's file would become the saver's, or in a folder with the sticky bit
   // could not be renamed over at all.
