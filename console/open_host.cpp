@@ -47,12 +47,21 @@ bool LocaleIsUtf8() {
   return false;
 }
 
+// GNU screen erases in the default colours unless its "bce" setting is on, which its TERM
+// then names; tmux always erases in the background colour, whatever runs around it.
+bool ErasesInBackground(std::string_view term) {
+  if (!Variable("TMUX").empty()) return true;
+  if (Variable("STY").empty() && !term.starts_with("screen")) return true;
+  return term.find("-bce") != std::string_view::npos;
+}
+
 }  // namespace
 
 TerminalEnvironment ReadTerminalEnvironment() {
   const std::string_view colorterm = Variable("COLORTERM");
+  const std::string_view term = Variable("TERM");
   return TerminalEnvironment{colorterm == "truecolor" || colorterm == "24bit", LocaleIsUtf8(),
-                             std::string(Variable("TERM"))};
+                             std::string(term), ErasesInBackground(term)};
 }
 
 std::unique_ptr<ConsoleHost> OpenConsoleHost() {
@@ -67,6 +76,7 @@ std::unique_ptr<ConsoleHost> OpenConsoleHost() {
     options.truecolor = environment.truecolor;
     options.utf8 = environment.utf8;
     options.term = environment.term;
+    options.background_erase = environment.background_erase;
     if (std::unique_ptr<TerminalHost> host = TerminalHost::Start(tty, options)) return host;
     tty.Close(fd);
   }

@@ -8,11 +8,13 @@
 namespace dornake {
 
 // What the environment says of the terminal: COLORTERM for 24-bit colour, the locale's
-// character set, and TERM.
+// character set, TERM, and whether erases fill in the background colour (not in a GNU
+// screen window, unless its TERM says "-bce").
 struct TerminalEnvironment {
   bool truecolor = false;
   bool utf8 = false;
   std::string term;
+  bool background_erase = true;
 };
 TerminalEnvironment ReadTerminalEnvironment();
 

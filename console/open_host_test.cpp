@@ -79,6 +79,37 @@ TEST(TerminalEnvironmentTest, ColoursAndCharacterSetComeFromTheEnvironment) {
   }
 }
 
+TEST(TerminalEnvironmentTest, GnuScreenErasesInTheDefaultColoursUnlessItSaysOtherwise) {
+  using Value = std::optional<std::string>;
+  struct Case {
+    Value term;
+    Value sty;   // set by GNU screen in its windows
+    Value tmux;  // set by tmux in its panes
+    bool background_erase;
+  };
+  const Case cases[] = {
+      {"xterm-256color", {}, {}, true},
+      {"linux", {}, {}, true},
+      {"rxvt-unicode-256color", {}, {}, true},
+      {{}, {}, {}, true},
+      {"screen", {}, {}, false},
+      {"screen.xterm-256color", "1234.pts-0.host", {}, false},
+      {"screen-256color", {}, {}, false},
+      {"screen-bce", {}, {}, true},
+      {"screen-256color-bce", "1234.pts-0.host", {}, true},
+      {"xterm-256color", "1234.pts-0.host", {}, false},  // screen told to name another terminal
+      {"screen-256color", {}, "/tmp/tmux-0/default,77,0", true},
+      {"tmux-256color", "1234.pts-0.host", "/tmp/tmux-0/default,77,0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "TERM " << c.term.value_or("(unset)") << ", STY " << c.sty.value_or("(unset)")
+                 << ", TMUX " << c.tmux.value_or("(unset)"));
+    ScopedEnvironment environment({{"TERM", c.term}, {"STY", c.sty}, {"TMUX", c.tmux}});
+    EXPECT_EQ(ReadTerminalEnvironment().background_erase, c.background_erase);
+  }
+}
+
 TEST(OpenConsoleHostTest, WithoutATerminalTheConsoleIsKeptOffScreenAndNeverWaitsForOne) {
   testing::PtyChild child(termios{}, [](int, int report) {
     // A new session has no controlling terminal, as under cron; a group leader can't

@@ -26,6 +26,7 @@ TerminalTraits TraitsOf(const TerminalOptions& options) {
   TerminalTraits traits;
   traits.truecolor = options.truecolor;
   traits.utf8 = options.utf8;
+  traits.background_erase = options.background_erase;
   return traits;
 }
 

@@ -22,6 +22,7 @@ struct TerminalOptions {
   bool truecolor = false;
   bool utf8 = true;
   std::string term;
+  bool background_erase = true;  // erases fill in the background colour
 };
 
 // The console on a terminal: the model drawn on the terminal's normal screen from its

@@ -235,6 +235,27 @@ TEST_F(TerminalHostTest, SetWidthAcceptsEnoughRoomAndAsksASmallTerminalToResize)
   }
 }
 
+TEST_F(TerminalHostTest, AClearIsOneEraseOnlyWhereTheTerminalErasesInTheBackgroundColour) {
+  for (const bool background_erase : {true, false}) {
+    SCOPED_TRACE(background_erase ? "erases in the background colour"
+                                  : "erases in its own colours");
+    Fresh();
+    found_ = tty_.settings;
+    TerminalOptions options = Options();
+    options.background_erase = background_erase;
+    host_ = TerminalHost::Start(tty_, options);
+    ASSERT_NE(host_, nullptr);
+    console_ = std::make_unique<Console>(*host_);
+    console_->SetColour(0, 3);
+    console_->Clear();
+    host_->Present(console_->screen());
+    const std::string drawn = tty_.Written(FakeTty::kTerminal);
+    EXPECT_EQ(drawn.find("\x1b[2J") != std::string::npos, background_erase) << Printable(drawn);
+    EXPECT_EQ(drawn.find(std::string(80, ' ')) != std::string::npos, !background_erase)
+        << Printable(drawn);
+  }
+}
+
 TEST_F(TerminalHostTest, AResizeDrawsTheWholeScreenAgainWhileTheWaitGoesOn) {
   Start();
   console_->Write("HELLO");
