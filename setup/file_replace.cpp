@@ -162,13 +162,13 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
     WriteInPlace(files, old_file, false, bytes);
     return;
   }
+
+  const HeldSignals held;  // until the file is written, or the temporary renamed or removed
   // A new file renamed over one with a second name would leave that name the old content.
   if (old.st_nlink > 1) {
     WriteInPlace(files, old_file, true, bytes);
     return;
   }
-
-  const HeldSignals held;  // until the temporary file is renamed or removed
   const int fd = CreateTemporary(files, target.path, kPrivateMode, temporary_path);
   if (fd == -EACCES || fd == -EPERM) {
     WriteInPlace(files, old_file, true, bytes);
