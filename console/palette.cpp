@@ -74,7 +74,7 @@ int AnsiColour(int colour) {
 
 ColourPair ShownPair(ColourPair pair) {
   return ColourPair{static_cast<std::uint8_t>(pair.foreground & 31),
-                    static_cast<std::uint8_t>(pair.background & 15)};
+                    static_cast<std::uint8_t>(pair.background & 7)};
 }
 
 void AppendColourChange(std::optional<ColourPair> from, ColourPair to, bool truecolor,

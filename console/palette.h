@@ -21,8 +21,9 @@ Rgb VgaColour(int colour);
 // the PC counts blue, green, red; ANSI counts red, green, blue.
 int AnsiColour(int colour);
 
-// A pair as the terminal can show it: foregrounds 16 to 31 are 0 to 15 blinking.
-// Values beyond the console's range are taken modulo 32 and 16.
+// A pair as the terminal can show it: foregrounds 16 to 31 are 0 to 15 blinking; the
+// bright forms are the foreground's alone, so backgrounds 8 to 15 show as 0 to 7.
+// Values beyond the console's range are taken modulo 32 and 8.
 ColourPair ShownPair(ColourPair pair);
 inline bool Blinks(ColourPair pair) {
   return (pair.foreground & 16) != 0;

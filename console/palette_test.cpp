@@ -26,8 +26,10 @@ TEST(PaletteTest, ColourChangesAreTheShortestSgr) {
       {ColourPair{1, 3}, {17, 3}, false, "\x1b[5m"},
       {ColourPair{17, 3}, {1, 3}, false, "\x1b[25m"},
       {ColourPair{17, 3}, {7, 0}, false, "\x1b[0;37;40m"},  // the reset is shorter than 25
-      {ColourPair{0, 0}, {15, 8}, false, "\x1b[97;100m"},
-      {ColourPair{0, 0}, {12, 14}, false, "\x1b[91;103m"},  // PC red is ANSI 1, yellow 3
+      {ColourPair{0, 0}, {15, 8}, false, "\x1b[97m"},       // no bright background: 8 is 0
+      {ColourPair{0, 0}, {12, 14}, false, "\x1b[91;43m"},   // PC red is ANSI 1, brown 3
+      {ColourPair{0, 0}, {0, 11}, true, "\x1b[48;2;0;170;170m"},
+      {ColourPair{0, 3}, {0, 11}, false, ""},
       {ColourPair{0, 0}, {6, 5}, false, "\x1b[33;45m"},
       {ColourPair{0, 0}, {1, 3}, true, "\x1b[38;2;0;0;170;48;2;0;170;170m"},
       {ColourPair{0, 0}, {6, 0}, true, "\x1b[38;2;170;85;0m"},  // VGA brown, not dark yellow

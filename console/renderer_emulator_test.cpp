@@ -121,7 +121,7 @@ class Emulator {
         const bool blink = (want.colours.foreground & 16) != 0;
         const bool same = shown == ExpectedCharacter(want.character, traits.utf8) &&
                           got.chars[1] == 0 && SameColour(got.fg, foreground, traits.truecolor) &&
-                          SameColour(got.bg, want.colours.background & 15, traits.truecolor) &&
+                          SameColour(got.bg, want.colours.background & 7, traits.truecolor) &&
                           got.attrs.blink == (blink ? 1u : 0u) && got.attrs.bold == 0 &&
                           got.attrs.underline == 0 && got.attrs.italic == 0 &&
                           got.attrs.reverse == 0 && got.attrs.strike == 0;

@@ -149,14 +149,14 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
               At(s, 9, 46);
             }),
        "\x1b[37;40mC"},
-      {"bright colours",
+      {"bright foreground; background 11 is cyan, as the entry's",
        {Entry()},
        With(Entry(),
             [](Screen& s) {
               Put(s, 9, 45, "C", {9, 11});
               At(s, 9, 46);
             }),
-       "\x1b[94;106mC"},
+       "\x1b[94mC"},
       {"brown is ANSI yellow",
        {Entry()},
        With(Entry(),
