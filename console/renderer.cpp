@@ -47,6 +47,7 @@ class Painter {
 
   void DrawCells(std::string& out) {
     for (int row = 1; row <= rows_; ++row) {
+      if (RowRight(row)) continue;
       for (int column = 1; column <= kScreenColumns;) {
         if (Right(row, column)) {
           ++column;
@@ -97,6 +98,10 @@ class Painter {
   Cell& Shown(int row, int column) { return terminal_.cells[Screen::Index(row, column)]; }
   bool Right(int row, int column) const {
     return terminal_.cells[Screen::Index(row, column)] == Wanted(row, column);
+  }
+  bool RowRight(int row) const {
+    const std::size_t first = Screen::Index(row, 1);
+    return SameCells(&terminal_.cells[first], &wanted_[first], kScreenColumns);
   }
 
   // Rewriting cells the terminal already shows right is a cursor move of its own.
@@ -202,6 +207,7 @@ class Painter {
   // The first wrong cell from (row, column) on in reading order, else the cursor's cell.
   CellPosition NextWrong(int row, int column) const {
     for (; row <= rows_; ++row, column = 1) {
+      if (column == 1 && RowRight(row)) continue;
       for (; column <= kScreenColumns; ++column) {
         if (!Right(row, column)) return {row, column};
       }
@@ -258,16 +264,21 @@ void Renderer::Bring(const Screen& screen, CursorShape shape, bool exact, std::s
     terminal_.autowrap_set = true;
   }
 
-  const ShownCells wanted = ShownScreen(screen, traits_.utf8);
+  const ShownCells& wanted = shown_.Update(screen, traits_.utf8);
   TerminalState by_diff = terminal_;
   std::string diff_bytes;
   Painter diff(by_diff, screen, wanted, traits_);
   diff.DrawCells(diff_bytes);
   diff.PlaceCursor(exact, diff_bytes);
 
+  // Every cell left after the erase costs at least a byte, and every cell that is not a
+  // space is left: an erase is only weighed against a diff longer than that.
+  const bool erase_may_pay =
+      traits_.background_erase &&
+      kEraseScreen.size() + static_cast<std::size_t>(shown_.TextCells(RowsShown(traits_))) <
+          diff_bytes.size();
   const std::optional<ColourPair> blank =
-      traits_.background_erase ? CommonBlankPair(wanted, RowsShown(traits_)) : std::nullopt;
-  // Every cell left after the erase costs at least a byte.
+      erase_may_pay ? CommonBlankPair(wanted, RowsShown(traits_)) : std::nullopt;
   if (blank && kEraseScreen.size() + static_cast<std::size_t>(diff.CellsAfterErase(*blank)) <
                    diff_bytes.size()) {
     TerminalState by_erase = terminal_;

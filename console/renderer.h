@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/screen.h"
+#include "console/shown_rows.h"
 #include "console/terminal_state.h"
 
 namespace dornake {
@@ -74,6 +75,7 @@ class Renderer {
 
   TerminalTraits traits_;
   TerminalState terminal_;
+  ShownRows shown_;
 };
 
 }  // namespace dornake
