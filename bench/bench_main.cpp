@@ -85,6 +85,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%s", report.Table().c_str());
+  std::printf(
+      "\nLower bound of a screen update (bench/update_bound.h): the cheaper of drawing over\n"
+      "the screen and of erasing it first, then for each run of changed cells one shortest\n"
+      "cursor move, its characters and a colour change where the pair changes (blanks may\n"
+      "be erased), plus the cursor's final move, shape and visibility and one byte per bell.\n"
+      "The form's bound counts the cells only. Bytes per key are averages over the keys\n"
+      "counted, each measured once the screen has settled.\n");
   std::ofstream out(json, std::ios::trunc);
   out << report.Json();
   if (!out.flush()) {

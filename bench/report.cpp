@@ -51,7 +51,9 @@ std::string Number(double value) {
   }
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", value);
-  return text;
+  std::string shown = text;
+  while (shown.back() == '0') shown.pop_back();
+  return shown;
 }
 
 void Report::Unavailable(std::string section, std::string key, std::string label,

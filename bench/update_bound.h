@@ -15,21 +15,22 @@ struct BoundParts {
 
 // A floor for the bytes that take a 16-colour xterm-like terminal from `before` (no
 // value: its content is not known) to `after`, both as the terminal showed them:
-//  - the cheaper of drawing over what the terminal shows and erasing it first: one
-//    colour change to the background that most blanks of `after` have, then ESC [ 2 J;
+//  - the cheapest of drawing over what the terminal shows and of erasing it first
+//    (ESC [ 2 J, after a colour change to a background that blanks of `after` have,
+//    unless it is the current one);
 //  - for each run of cells that differ (a blank's foreground cannot be seen), one
 //    shortest cursor move from where the run before ended, the run's characters as
 //    UTF-8, and a colour change (SGR with only the parameters that change) wherever
-//    the colour pair changes; a run of blanks costs the cheaper of its spaces and one
-//    erase (ECH, or EL where the row is blank to its end), its cursor move to the
-//    next run not counted;
+//    the colour pair changes; cells to be blank may instead be erased by one ECH (EL
+//    where the row is blank to its end), which may also cover blank cells that do not
+//    change and leaves the cursor where it began;
 //  - with `parts.cursor`: a shortest move to the cursor's cell when it is shown, 6
 //    bytes when it is shown or hidden, 5 when its shape changes while shown, and 3 for
 //    the terminal's own colours when `after` has them and the update set others;
 //  - with `parts.bells`: one byte per bell.
-// Moves are the shortest of CUP, CUU/CUD/CUF/CUB, CR, LF, BS and writing again cells
-// that already show the right characters in the current colours. Scrolling is not
-// credited: the bound holds for updates that scroll nothing.
+// Moves are the shortest of CUP, CUU/CUD/CUF/CUB, CR, LF, BS, the wrap after the last
+// column and writing again cells that already show the right characters. Scrolling is
+// not credited: the bound holds for updates that scroll nothing.
 std::size_t UpdateLowerBound(const std::optional<e2e::ScreenSnapshot>& before,
                              const e2e::ScreenSnapshot& after, BoundParts parts = {});
 
