@@ -228,5 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Outcome unlimited = capacity ? ReadFrom(file, SIZE_MAX, std::nullopt) : whole;
   Check(SameOutcome(through, unlimited), "the load through the file system gave another outcome");
+  if (const Loaded* loaded = std::get_if<Loaded>(&unlimited); loaded != nullptr && chunk == 1) {
+    Check(files.handed_out() <= loaded->consumed + 1, "the file was read past the eighth item");
+  }
   return 0;
 }
