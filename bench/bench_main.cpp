@@ -2,7 +2,7 @@
 // TERM=xterm-256color) and the in-process bench under callgrind, prints a table of the
 // figures beside their targets and writes the same figures as JSON.
 //   dornake_bench --setup PATH --work-bench PATH --json PATH [--runs N]
-// Exits 0 when everything was measured (met or not), 1 when a measurement failed.
+// Exits 0 when every part ran (targets met or not), 1 when a part failed.
 #include <unistd.h>
 
 #include <climits>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,17 +74,27 @@ int main(int argc, char** argv) {
   programs.valgrind = InPath("valgrind");
 
   dornake::bench::Report report;
-  try {
-    const std::uint64_t form = dornake::bench::MeasureFormAndKeys(programs, report);
-    const auto dialog = dornake::bench::MeasureStartup(programs, runs, report);
-    dornake::bench::AddFormAgainstDialog(form, dialog, report);
-    dornake::bench::MeasureWholeRun(programs, report);
-    dornake::bench::MeasureWork(programs, report);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s", report.Table().c_str());
-    std::fprintf(stderr, "benchmark failed: %s\n", error.what());
-    return 1;
-  }
+  bool failed = false;
+  // A part that fails is reported as not measured, with why; the others go on.
+  const auto part = [&](const char* section, const char* label, const auto& measure) {
+    try {
+      measure();
+    } catch (const std::exception& error) {
+      report.Unavailable(section, "failed", label, "it failed, see below");
+      std::fprintf(stderr, "%s failed: %s\n", label, error.what());
+      failed = true;
+    }
+  };
+  std::uint64_t form = 0;
+  std::optional<dornake::bench::DialogBytes> dialog;
+  part("keys", "Form and keys",
+       [&] { form = dornake::bench::MeasureFormAndKeys(programs, report); });
+  part("startup", "Start-up",
+       [&] { dialog = dornake::bench::MeasureStartup(programs, runs, report); });
+  if (form > 0) dornake::bench::AddFormAgainstDialog(form, dialog, report);
+  part("run", "Whole run", [&] { dornake::bench::MeasureWholeRun(programs, report); });
+  part("work", "Work in-process", [&] { dornake::bench::MeasureWork(programs, report); });
+
   std::printf("%s", report.Table().c_str());
   std::printf(
       "\nLower bound of a screen update (bench/update_bound.h): the cheaper of drawing over\n"
@@ -98,7 +109,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", json.c_str());
     return 1;
   }
-  std::printf("\nFigures written to %s; %s\n", json.c_str(),
-              report.AllTargetsMet() ? "every target met." : "some targets missed (NO above).");
-  return 0;
+  std::printf("\nFigures written to %s; %s", json.c_str(),
+              report.AllTargetsMet() ? "every target measured is met"
+                                     : "some targets are missed (NO above)");
+  if (report.Unmeasured() > 0) std::printf("; %d figure(s) not measured", report.Unmeasured());
+  std::printf(".\n");
+  return failed ? 1 : 0;
 }

@@ -130,4 +130,10 @@ bool Report::AllTargetsMet() const {
                      [](const Figure& figure) { return figure.met.value_or(true); });
 }
 
+int Report::Unmeasured() const {
+  return static_cast<int>(std::count_if(figures_.begin(), figures_.end(), [](const Figure& figure) {
+    return std::isnan(figure.value);
+  }));
+}
+
 }  // namespace dornake::bench

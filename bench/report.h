@@ -32,6 +32,8 @@ class Report {
   // {"section": {"key": {"label", "value", "unit", "target", "met", data...}}}
   std::string Json() const;
   bool AllTargetsMet() const;
+  // How many figures could not be measured.
+  int Unmeasured() const;
 
  private:
   std::vector<Figure> figures_;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -20,8 +21,9 @@ namespace dornake::bench {
 
 namespace {
 
-// Runs `argv` with its standard output read into the result; throws unless it exits 0.
-std::string Output(const std::vector<std::string>& argv) {
+// Runs `argv` with its standard output read into the result and its standard error
+// into `errors`; throws unless it exits 0.
+std::string Output(const std::vector<std::string>& argv, const std::string& errors) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -31,8 +33,8 @@ std::string Output(const std::vector<std::string>& argv) {
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     dup2(pipe_fds[1], STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDERR_FILENO);
+    const int error_file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (error_file >= 0) dup2(error_file, STDERR_FILENO);
     execv(args[0], args.data());
     _exit(127);
   }
@@ -52,7 +54,10 @@ std::string Output(const std::vector<std::string>& argv) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string command;
     for (const std::string& arg : argv) command += arg + " ";
-    throw std::runtime_error("failed: " + command);
+    std::ifstream error_text(errors);
+    const std::string said((std::istreambuf_iterator<char>(error_text)), {});
+    throw std::runtime_error("failed: " + command + "\n" +
+                             said.substr(said.size() > 2000 ? said.size() - 2000 : 0));
   }
   return output;
 }
@@ -79,7 +84,7 @@ Counted Count(const Programs& programs, const std::vector<std::string>& argument
   std::vector<std::string> argv = {programs.valgrind, "--tool=callgrind", "--collect-atstart=no",
                                    "--callgrind-out-file=" + out_file, programs.work_bench};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  Counted counted{0, Values(Output(argv))};
+  Counted counted{0, Values(Output(argv, folder.File("errors")))};
   std::ifstream profile(out_file);
   std::string line;
   bool found = false;
