@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -65,6 +66,7 @@ struct Scenario {
   std::string name;
   void (*prepare)();
   std::size_t write_limit = 0;  // writes take at most this many bytes (0: all)
+  std::size_t read_limit = 0;   // reads give at most this many bytes (0: all asked for)
 };
 
 void OldFile() {
@@ -77,11 +79,24 @@ void OldFileThroughALink() {
   ASSERT_EQ(::symlink("data/real.cfg", kFile.c_str()), 0);
 }
 
-const Scenario kScenarios[] = {
+const Scenario kSaves[] = {
     {"over the old file", OldFile},
     {"through a symbolic link", OldFileThroughALink},
     {"in writes of 16 bytes", OldFile, 16},
 };
+const Scenario kLoads[] = {
+    {"in one read", OldFile},
+    {"in reads of 16 bytes", OldFile, 0, 16},
+};
+
+// The file system of a scenario, call number `call` failing with `error` (none: 0).
+FaultyFileSystem FilesOf(const Scenario& scenario, std::size_t call = 0, int error = 0) {
+  FaultyFileSystem files(RealFileSystem());
+  files.LimitReads(scenario.read_limit);
+  files.LimitWrites(scenario.write_limit);
+  if (call != 0) files.FailCall(call, error);
+  return files;
+}
 
 // Every name in the folder and the folders below, sorted: what a run must leave as it
 // found it, a temporary file of the save included.
@@ -149,8 +164,7 @@ struct Calls {
 Calls CallsOf(const Scenario& scenario) {
   ScratchDirectory scratch;
   scenario.prepare();
-  FaultyFileSystem files(RealFileSystem());
-  files.LimitWrites(scenario.write_limit);
+  FaultyFileSystem files = FilesOf(scenario);
   const RunResult run = RunWith(files);
   EXPECT_EQ(run.status, kExitNormal) << scenario.name;
   EXPECT_EQ(ReadBytes(kFile), SavedBytes(kNew)) << scenario.name;
@@ -165,30 +179,31 @@ Calls CallsOf(const Scenario& scenario) {
   return calls;
 }
 
+// What an operation by itself gives for a fault at its own call number `call`: the
+// words the whole run must report.
+std::optional<std::string> Alone(const Scenario& scenario, std::size_t call, int error,
+                                 const std::function<void(FileSystem&)>& operation) {
+  ScratchDirectory scratch;
+  scenario.prepare();
+  FaultyFileSystem files = FilesOf(scenario, call, error);
+  return FailureOf([&] { operation(files); });
+}
+
 TEST(SettingsFaultsTest, AFaultAtAnyCallOfTheSaveIsReportedAndLeavesTheFileWhole) {
   int faults = 0;
-  for (const Scenario& scenario : kScenarios) {
+  for (const Scenario& scenario : kSaves) {
     const Calls calls = CallsOf(scenario);
     for (std::size_t call = calls.save_begins; call <= calls.names.size(); ++call) {
       for (const NamedError& error : kErrors) {
         SCOPED_TRACE(scenario.name + ": " + error.name + " at call " + std::to_string(call) + " (" +
                      calls.names[call - 1] + ")");
-        // What the save by itself gives for the same fault.
-        std::optional<std::string> expected;
-        {
-          ScratchDirectory scratch;
-          scenario.prepare();
-          FaultyFileSystem files(RealFileSystem());
-          files.LimitWrites(scenario.write_limit);
-          files.FailCall(call - calls.save_begins + 1, error.error);
-          expected = FailureOf([&] { SaveSettings(kNew, files); });
-        }
+        const std::optional<std::string> expected =
+            Alone(scenario, call - calls.save_begins + 1, error.error,
+                  [](FileSystem& files) { SaveSettings(kNew, files); });
         ScratchDirectory scratch;
         scenario.prepare();
         const std::vector<std::string> found = Listing();
-        FaultyFileSystem files(RealFileSystem());
-        files.LimitWrites(scenario.write_limit);
-        files.FailCall(call, error.error);
+        FaultyFileSystem files = FilesOf(scenario, call, error.error);
         const RunResult run = RunWith(files);
         ++faults;
 
@@ -206,39 +221,35 @@ TEST(SettingsFaultsTest, AFaultAtAnyCallOfTheSaveIsReportedAndLeavesTheFileWhole
 }
 
 TEST(SettingsFaultsTest, AFaultAtAnyCallOfTheLoadIsReportedBeforeTheForm) {
-  const Scenario& scenario = kScenarios[0];
-  const Calls calls = CallsOf(scenario);
   int faults = 0;
-  for (std::size_t call = 1; call < calls.save_begins; ++call) {
-    for (const NamedError& error : kErrors) {
-      SCOPED_TRACE(std::string(error.name) + " at call " + std::to_string(call) + " (" +
-                   calls.names[call - 1] + ")");
-      std::optional<std::string> expected;
-      {
+  for (const Scenario& scenario : kLoads) {
+    const Calls calls = CallsOf(scenario);
+    for (std::size_t call = 1; call < calls.save_begins; ++call) {
+      for (const NamedError& error : kErrors) {
+        SCOPED_TRACE(scenario.name + ": " + error.name + " at call " + std::to_string(call) + " (" +
+                     calls.names[call - 1] + ")");
+        const std::optional<std::string> expected =
+            Alone(scenario, call, error.error, [](FileSystem& files) {
+              Settings settings;
+              LoadSettings(settings, files);
+            });
         ScratchDirectory scratch;
         scenario.prepare();
-        FaultyFileSystem files(RealFileSystem());
-        files.FailCall(call, error.error);
-        Settings settings;
-        expected = FailureOf([&] { LoadSettings(settings, files); });
-      }
-      ScratchDirectory scratch;
-      scenario.prepare();
-      FaultyFileSystem files(RealFileSystem());
-      files.FailCall(call, error.error);
-      const RunResult run = RunWith(files);
-      ++faults;
+        FaultyFileSystem files = FilesOf(scenario, call, error.error);
+        const RunResult run = RunWith(files);
+        ++faults;
 
-      EXPECT_EQ(run.report, expected);
-      EXPECT_EQ(run.status, expected ? kExitFailure : kExitNormal);
-      if (expected) {
-        // On the cleared screen: a line end from row 1, then the report.
-        EXPECT_EQ(run.report_row, 2);
-        EXPECT_FALSE(run.form_drawn) << "the form was drawn after a failed load";
+        EXPECT_EQ(run.report, expected);
+        EXPECT_EQ(run.status, expected ? kExitFailure : kExitNormal);
+        if (expected) {
+          // On the cleared screen: a line end from row 1, then the report.
+          EXPECT_EQ(run.report_row, 2);
+          EXPECT_FALSE(run.form_drawn) << "the form was drawn after a failed load";
+        }
+        EXPECT_EQ(ReadBytes(kFile), expected ? kOld : SavedBytes(kNew));
+        EXPECT_EQ(Listing(), std::vector<std::string>{kFile});
+        EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
       }
-      EXPECT_EQ(ReadBytes(kFile), expected ? kOld : SavedBytes(kNew));
-      EXPECT_EQ(Listing(), std::vector<std::string>{kFile});
-      EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
     }
   }
   RecordProperty("faults", faults);
@@ -247,7 +258,7 @@ TEST(SettingsFaultsTest, AFaultAtAnyCallOfTheLoadIsReportedBeforeTheForm) {
 // A save that fails and then cannot clean up after itself still reports the first
 // failure, and the old file is untouched.
 TEST(SettingsFaultsTest, AFaultWhileCleaningUpKeepsTheFirstFailure) {
-  const Calls calls = CallsOf(kScenarios[0]);
+  const Calls calls = CallsOf(kSaves[0]);
   std::size_t write = 0;
   for (std::size_t i = calls.save_begins; i <= calls.names.size() && write == 0; ++i) {
     if (calls.names[i - 1] == "write") write = i;
@@ -266,15 +277,13 @@ TEST(SettingsFaultsTest, AFaultWhileCleaningUpKeepsTheFirstFailure) {
     {
       ScratchDirectory scratch;
       OldFile();
-      FaultyFileSystem files(RealFileSystem());
-      files.FailCall(write, ENOSPC);
+      FaultyFileSystem files = FilesOf(kSaves[0], write, ENOSPC);
       RunWith(files);
       after.assign(files.calls().begin() + static_cast<long>(write), files.calls().end());
     }
     ScratchDirectory scratch;
     OldFile();
-    FaultyFileSystem files(RealFileSystem());
-    files.FailCall(write, ENOSPC);
+    FaultyFileSystem files = FilesOf(kSaves[0], write, ENOSPC);
     for (const std::string& name : c.failing) {
       const auto found = std::find(after.begin(), after.end(), name);
       ASSERT_NE(found, after.end()) << "no " << name << " after the failed write";
