@@ -158,7 +158,8 @@ TEST(ColourChangeBytesTest, SendsOnlyWhatChanges) {
 }
 
 // Whatever the renderer sends to bring the terminal from one screen to the next, the
-// bound must not be above it: it is a floor.
+// bound must not be above it: it is a floor. (The renderer never scrolls the terminal,
+// which the bound does not credit.)
 TEST(UpdateLowerBoundTest, NeverAboveWhatTheRendererSends) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     testing::ScriptedHost host;
