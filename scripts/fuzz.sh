@@ -23,6 +23,9 @@ case $target in
     ;;
 esac
 
+# Debian's clang; the fuzzer's runtime comes in the libclang-rt package of its version.
+scripts/install-deps.sh clang
+scripts/install-deps.sh "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${target}_fuzz"
 
