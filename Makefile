@@ -1,5 +1,5 @@
 # The set-up commands of the README. Each builds what it needs first.
-.PHONY: all build demo test test-sanitize bench deps clean
+.PHONY: all build demo test test-sanitize bench fuzz package deps clean
 
 all: build
 
@@ -32,5 +32,13 @@ test-sanitize: deps
 bench: deps
 	scripts/bench.sh
 
+# Each fuzz target for FUZZ_SECONDS (20 by default); scripts/fuzz.sh runs one for longer.
+fuzz:
+	scripts/fuzz-ci.sh
+
+# The Debian package: build/dornake-setup_<version>_<arch>.deb
+package: build
+	cd build && cpack -G DEB
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz
