@@ -24,8 +24,8 @@ void Console::SetColour(int foreground, int background) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
     ReportFailure(Failure::IllegalFunctionCall, kBadColour);
   }
-  colours_ = ColourPair{static_cast<std::uint8_t>(foreground),
-                        static_cast<std::uint8_t>(background)};
+  colours_ =
+      ColourPair{static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
 }
 
 void Console::Clear() {
@@ -61,11 +61,17 @@ void Console::WriteSpaces(int count) {
   for (int i = 0; i < count % kScreenColumns; ++i) PutCharacter(' ');
 }
 
-void Console::ShowCursor(CursorShape shape) { screen_.cursor_shape = shape; }
+void Console::ShowCursor(CursorShape shape) {
+  screen_.cursor_shape = shape;
+}
 
-void Console::Beep() { host_.Bell(screen_); }
+void Console::Beep() {
+  host_.Bell(screen_);
+}
 
-std::optional<Key> Console::ReadKey() { return host_.WaitKey(screen_); }
+std::optional<Key> Console::ReadKey() {
+  return host_.WaitKey(screen_);
+}
 
 void Console::PutCharacter(std::uint8_t character) {
   if (waiting_) LineEnd();
@@ -99,9 +105,12 @@ void Console::LineEnd() {
 }
 
 void Console::Scroll() {
-  auto row_start = [this](int row) { return screen_.cells.begin() + static_cast<long>(Screen::Index(row, 1)); };
+  auto row_start = [this](int row) {
+    return screen_.cells.begin() + static_cast<long>(Screen::Index(row, 1));
+  };
   std::copy(row_start(2), row_start(kScrollRegionBottom + 1), row_start(1));
-  std::fill(row_start(kScrollRegionBottom), row_start(kScrollRegionBottom + 1), Cell{' ', colours_});
+  std::fill(row_start(kScrollRegionBottom), row_start(kScrollRegionBottom + 1),
+            Cell{' ', colours_});
 }
 
 void Console::SetFunctionKeyLine(bool on) {

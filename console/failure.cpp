@@ -4,21 +4,36 @@ namespace dornake {
 
 std::string_view FailureWords(int number) {
   switch (number) {
-    case 5: return "Illegal function call";
-    case 7: return "Out of memory";
-    case 14: return "Out of string space";
-    case 25: return "Device fault";
-    case 53: return "File not found";
-    case 57: return "Device I/O error";
-    case 61: return "Disk full";
-    case 62: return "Input past end of file";
-    case 67: return "Too many files";
-    case 70: return "Permission denied";
-    case 71: return "Disk not ready";
-    case 72: return "Disk-media error";
-    case 75: return "Path/File access error";
-    case 76: return "Path not found";
-    default: return "Unprintable error";
+    case 5:
+      return "Illegal function call";
+    case 7:
+      return "Out of memory";
+    case 14:
+      return "Out of string space";
+    case 25:
+      return "Device fault";
+    case 53:
+      return "File not found";
+    case 57:
+      return "Device I/O error";
+    case 61:
+      return "Disk full";
+    case 62:
+      return "Input past end of file";
+    case 67:
+      return "Too many files";
+    case 70:
+      return "Permission denied";
+    case 71:
+      return "Disk not ready";
+    case 72:
+      return "Disk-media error";
+    case 75:
+      return "Path/File access error";
+    case 76:
+      return "Path not found";
+    default:
+      return "Unprintable error";
   }
 }
 
@@ -30,8 +45,12 @@ void ReportFailure(int failure_number, FailureSite site) {
   throw RunEnd{RunEnd::Kind::Failure, failure_number, site};
 }
 
-void BreakRun() { throw RunEnd{RunEnd::Kind::Break, 0, {}}; }
+void BreakRun() {
+  throw RunEnd{RunEnd::Kind::Break, 0, {}};
+}
 
-void EndRun() { throw RunEnd{RunEnd::Kind::Normal, 0, {}}; }
+void EndRun() {
+  throw RunEnd{RunEnd::Kind::Normal, 0, {}};
+}
 
 }  // namespace dornake

@@ -82,9 +82,12 @@ int EndSequence(Console& console, RunEnd::Kind kind) {
   }
   host.Restore(console.screen());
   switch (kind) {
-    case RunEnd::Kind::Normal: return kExitNormal;
-    case RunEnd::Kind::Failure: return kExitFailure;
-    case RunEnd::Kind::Break: return kExitBreak;
+    case RunEnd::Kind::Normal:
+      return kExitNormal;
+    case RunEnd::Kind::Failure:
+      return kExitFailure;
+    case RunEnd::Kind::Break:
+      return kExitBreak;
   }
   return kExitFailure;
 }

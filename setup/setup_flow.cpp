@@ -18,8 +18,12 @@ void WritePrompt(Console& console, const Prompt& prompt) {
   console.WriteLine(prompt.text);
 }
 
-bool IsYes(std::string_view answer) { return SameText(answer, "Y") || SameText(answer, "y"); }
-bool IsNo(std::string_view answer) { return SameText(answer, "N") || SameText(answer, "n"); }
+bool IsYes(std::string_view answer) {
+  return SameText(answer, "Y") || SameText(answer, "y");
+}
+bool IsNo(std::string_view answer) {
+  return SameText(answer, "N") || SameText(answer, "n");
+}
 
 }  // namespace
 

@@ -15,7 +15,9 @@ inline constexpr int BannerColumn = 27;
 inline constexpr std::string_view Banner = " DORNAKE SETUP PROGRAM  v 1.0 ";
 
 // Setting n is shown on row n + 8.
-constexpr int SettingRow(int n) { return n + 8; }
+constexpr int SettingRow(int n) {
+  return n + 8;
+}
 
 struct Prompt {
   int column;
@@ -35,8 +37,8 @@ struct SettingLabel {
   std::string_view text;
 };
 inline constexpr SettingLabel Labels[kSettingCount] = {
-    {21, " 1 - Company Name   : "},        {21, " 2 - Street Address : "},
-    {21, " 3 - City           : "},        {15, " 4 - State Zip (FL 34208) : "},
+    {21, " 1 - Company Name   : "},       {21, " 2 - Street Address : "},
+    {21, " 3 - City           : "},       {15, " 4 - State Zip (FL 34208) : "},
     {15, " 5 - Company Phone Number : "}, {15, " 6 - First Invoice Number : "},
     {15, " 7 - Tax Percent   (.07)  : "}, {15, " 8 - Checks payable to who: "},
 };
