@@ -1,16 +1,14 @@
 #include "setup/setup_flow.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/testing/scripted_host.h"
 #include "setup/file_system.h"
 #include "setup/process_runner.h"
 #include "setup/setup_form.h"
+#include "setup/testing/scratch_directory.h"
 
 namespace dornake {
 namespace {
@@ -27,38 +25,15 @@ constexpr ColourPair kEndClear{7, 0};
 const char kConfiguration[] =
     "Acme Tools\r\n12 Main St\r\nSarasota\r\nFL 34236\r\n555-0100\r\n1001\r\n.07\r\nAcme\r\n";
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // A run in a scratch folder of its own, on the scripted keyboard.
 class SetupFlowTest : public ::testing::Test {
  protected:
-  SetupFlowTest() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("flow-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    old_folder_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
-  }
-  ~SetupFlowTest() override {
-    std::filesystem::current_path(old_folder_);
-    std::filesystem::remove_all(folder_);
-  }
-
-  void WriteConfiguration(std::string_view bytes) {
-    std::ofstream(folder_ / "DORNAKE.CFG", std::ios::binary) << bytes;
-  }
-  std::string Configuration() const { return ReadFile(folder_ / "DORNAKE.CFG"); }
+  void WriteConfiguration(std::string_view bytes) { testing::WriteBytes("DORNAKE.CFG", bytes); }
+  std::string Configuration() const { return testing::ReadBytes("DORNAKE.CFG"); }
 
   int Run() {
     SetupSystem system{RealFileSystem(),
-                       {RealProcessRunner(), {"COMSPEC=/bin/true"}, folder_.string()}};
+                       {RealProcessRunner(), {"COMSPEC=/bin/true"}, folder_.path()}};
     return RunSetup(console_, system);
   }
 
@@ -72,8 +47,7 @@ class SetupFlowTest : public ::testing::Test {
     return console_.screen();
   }
 
-  std::filesystem::path folder_;
-  std::filesystem::path old_folder_;
+  testing::ScratchDirectory folder_;
   ScriptedHost host_;
   Console console_{host_};
 };
@@ -221,7 +195,7 @@ TEST_F(SetupFlowTest, AnyKeyButNAtTheManualOfferPrintsTheManual) {
     host.Type("Y");
     host.Press(key);
     SetupSystem system{RealFileSystem(),
-                       {RealProcessRunner(), {"COMSPEC=/bin/true"}, folder_.string()}};
+                       {RealProcessRunner(), {"COMSPEC=/bin/true"}, folder_.path()}};
     EXPECT_EQ(RunSetup(console, system), 0);
     ASSERT_EQ(host.EventCount(EventKind::Child), 1);
     for (const auto& event : host.events) {
@@ -247,7 +221,7 @@ TEST_F(SetupFlowTest, MissingConfigurationIsReportedOnTheClearedScreen) {
   EXPECT_EQ(TextAt(screen, 5, 27, 30), std::string(30, ' ')) << "the form is never drawn";
   EXPECT_EQ(screen.At(10, 10).colours, kStartClear);
   EXPECT_EQ(host_.Bells(), 0);
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "DORNAKE.CFG"));
+  EXPECT_FALSE(std::filesystem::exists("DORNAKE.CFG"));
 }
 
 TEST_F(SetupFlowTest, EndOfRedirectedInputAtAKeyEndsTheRunWithoutTheFinalClear) {
