@@ -11,6 +11,15 @@
 
 namespace dornake {
 
+// An answer of the terminal to a query of the program, never a key.
+struct TerminalReply {
+  enum class Kind { StatusString, ModeReport, DeviceAttributes };
+  Kind kind = Kind::DeviceAttributes;
+  std::string text;  // StatusString: the bytes between "ESC P" and "ESC \", e.g. "1$r2 q"
+  int mode = 0;      // ModeReport: Pd of "CSI ? Pd ; Ps $ y"
+  int value = 0;     // ModeReport: Ps
+};
+
 // Turns the bytes a terminal sends into the PC's keys. Fed bytes and the passing of
 // time, never a file descriptor.
 class KeyDecoder {
@@ -36,6 +45,13 @@ class KeyDecoder {
   void ExpectCursorReport(bool expect);
   // The last cursor position report, once.
   std::optional<Position> TakeCursorReport();
+
+  // While set, DCS strings, "CSI ? Pd ; Ps $ y" and "CSI ? ... c" are replies, never keys.
+  void ExpectReplies(bool expect);
+  // The replies decoded since the last call, in order.
+  std::vector<TerminalReply> TakeReplies();
+  // Whether the pending bytes are the start of a reply.
+  bool PendingReply() const;
 
  private:
   // Takes every key that the pending bytes complete; at the end of the wait (`final`)

@@ -2,8 +2,8 @@
 
 namespace dornake {
 
-OffscreenHost::OffscreenHost(Tty& tty, int input_fd, int output_fd)
-    : tty_(tty), keys_(tty, input_fd), output_fd_(output_fd) {}
+OffscreenHost::OffscreenHost(Tty& tty, int input_fd, int output_fd, Width width)
+    : tty_(tty), keys_(tty, input_fd), output_fd_(output_fd), width_(width) {}
 
 std::optional<Key> OffscreenHost::WaitKey(const Screen&) {
   keys_.Wait();

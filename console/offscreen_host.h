@@ -13,9 +13,12 @@ namespace dornake {
 // end of a run go to standard output.
 class OffscreenHost : public ConsoleHost {
  public:
-  OffscreenHost(Tty& tty, int input_fd, int output_fd);
+  // Whether SetWidth succeeds: not for a terminal that can't show the screen, where the
+  // run then ends before it begins.
+  enum class Width { Given, Refused };
+  OffscreenHost(Tty& tty, int input_fd, int output_fd, Width width = Width::Given);
 
-  bool SetWidth(const Screen&, int) override { return true; }
+  bool SetWidth(const Screen&, int) override { return width_ == Width::Given; }
   void Present(const Screen&) override {}
   void Bell(const Screen&) override {}
   std::optional<Key> WaitKey(const Screen& screen) override;
@@ -33,6 +36,7 @@ class OffscreenHost : public ConsoleHost {
   Tty& tty_;
   ByteKeys keys_;
   int output_fd_;
+  Width width_;
 };
 
 }  // namespace dornake

@@ -10,6 +10,7 @@
 
 #include "console/offscreen_host.h"
 #include "console/terminal_host.h"
+#include "console/terminfo_entry.h"
 #include "console/tty.h"
 
 namespace dornake {
@@ -61,7 +62,17 @@ TerminalEnvironment ReadTerminalEnvironment() {
   const std::string_view colorterm = Variable("COLORTERM");
   const std::string_view term = Variable("TERM");
   return TerminalEnvironment{colorterm == "truecolor" || colorterm == "24bit", LocaleIsUtf8(),
-                             std::string(term), ErasesInBackground(term)};
+                             std::string(term), ErasesInBackground(term),
+                             !Variable("TMUX").empty()};
+}
+
+std::optional<TerminalTraits> TraitsOfTerminal(const TerminalEnvironment& environment) {
+  const TerminalSurroundings surroundings{environment.tmux, environment.truecolor,
+                                          environment.background_erase};
+  std::optional<TerminalTraits> traits =
+      TraitsFromTerminfo(LoadTerminfo(environment.term), environment.term, surroundings);
+  if (traits) traits->utf8 = environment.utf8;
+  return traits;
 }
 
 std::unique_ptr<ConsoleHost> OpenConsoleHost() {
@@ -69,14 +80,19 @@ std::unique_ptr<ConsoleHost> OpenConsoleHost() {
   const int fd = tty.Open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0) {
     const TerminalEnvironment environment = ReadTerminalEnvironment();
+    const std::optional<TerminalTraits> traits = TraitsOfTerminal(environment);
+    if (!traits) {
+      // A terminal that can't show the screen is left untouched; the run can't begin.
+      tty.Close(fd);
+      return std::make_unique<OffscreenHost>(tty, STDIN_FILENO, STDOUT_FILENO,
+                                             OffscreenHost::Width::Refused);
+    }
     TerminalOptions options;
     options.tty_fd = fd;
     options.input_fd = STDIN_FILENO;
     options.output_fd = STDOUT_FILENO;
-    options.truecolor = environment.truecolor;
-    options.utf8 = environment.utf8;
+    options.traits = *traits;
     options.term = environment.term;
-    options.background_erase = environment.background_erase;
     if (std::unique_ptr<TerminalHost> host = TerminalHost::Start(tty, options)) return host;
     tty.Close(fd);
   }

@@ -13,6 +13,7 @@ struct ChangeCase {
   ColourPair to;
   bool truecolor;
   const char* expected;
+  ColourDepth depth() const { return truecolor ? ColourDepth::Direct : ColourDepth::Sixteen; }
 };
 
 TEST(PaletteTest, ColourChangesAreTheShortestSgr) {
@@ -37,7 +38,7 @@ TEST(PaletteTest, ColourChangesAreTheShortestSgr) {
   };
   for (const ChangeCase& c : cases) {
     std::string out;
-    AppendColourChange(c.from, c.to, c.truecolor, out);
+    AppendColourChange(c.from, c.to, c.depth(), out);
     std::string shown;
     for (char ch : out) shown += ch == '\x1b' ? std::string("\\e") : std::string(1, ch);
     std::string expected;

@@ -13,13 +13,42 @@ namespace {
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kEraseScreen = "\x1b[2J";
+constexpr std::string_view kHomeAndEraseToEnd = "\x1b[H\x1b[J";
 constexpr std::string_view kEraseToRowEnd = "\x1b[K";
-constexpr std::string_view kAutowrap = "\x1b[?7h";
 // CUP to the farthest cell, "ESC [ 25 ; 80 H": no move is longer.
 constexpr std::size_t kLongestMove = 8;
 
 int RowsShown(const TerminalTraits& traits) {
   return std::clamp(traits.rows, 1, kScreenRows);
+}
+
+int ColumnsShown(const TerminalTraits& traits) {
+  return std::clamp(traits.columns, 1, kScreenColumns);
+}
+
+std::string_view EraseSequence(const TerminalTraits& traits) {
+  switch (traits.screen_erase) {
+    case ScreenErase::Whole:
+      return kEraseScreen;
+    case ScreenErase::HomeToEnd:
+      return kHomeAndEraseToEnd;
+    case ScreenErase::None:
+      break;
+  }
+  return {};
+}
+
+std::string_view ShapeSequence(CursorStyle style, CursorShape shape) {
+  const bool underline = shape == CursorShape::Underline;
+  switch (style) {
+    case CursorStyle::Decscusr:
+      return underline ? "\x1b[3 q" : "\x1b[1 q";
+    case CursorStyle::LinuxConsole:
+      return underline ? "\x1b[?2c" : "\x1b[?4c";
+    case CursorStyle::None:
+      break;
+  }
+  return {};
 }
 
 struct CellPosition {
@@ -36,20 +65,27 @@ class Painter {
         screen_(screen),
         wanted_(wanted),
         traits_(traits),
-        rows_(RowsShown(traits)) {}
+        rows_(RowsShown(traits)),
+        columns_(ColumnsShown(traits)) {}
 
-  void EraseScreen(ColourPair colours, std::string& out) {
-    AppendColourChange(terminal_.colours, colours, traits_.truecolor, out);
-    terminal_.colours = colours;
-    out += kEraseScreen;
-    terminal_.cells.fill(Cell{' ', colours});
+  // The whole terminal erased, in `colours` where it erases in the background colour;
+  // elsewhere what it erases to is not known, and every cell is drawn after.
+  void EraseScreen(std::optional<ColourPair> colours, std::string& out) {
+    if (colours) {
+      AppendColourChange(terminal_.colours, *colours, traits_.colours, out);
+      terminal_.colours = colours;
+    }
+    out += EraseSequence(traits_);
+    if (traits_.screen_erase == ScreenErase::HomeToEnd)
+      terminal_.cursor = TerminalCursor{true, 1, 1};
+    terminal_.cells.fill(colours ? Cell{' ', *colours} : TerminalState::kUnknownCell);
   }
 
   void DrawCells(std::string& out) {
     for (int row = 1; row <= rows_; ++row) {
-      if (RowRight(row)) continue;
-      for (int column = 1; column <= kScreenColumns;) {
-        if (Right(row, column)) {
+      if (RowShowsRight(row)) continue;
+      for (int column = 1; column <= columns_;) {
+        if (ShowsRight(row, column)) {
           ++column;
           continue;
         }
@@ -65,13 +101,13 @@ class Painter {
     }
   }
 
-  // A cursor waiting beyond the last column shows on it, so it is taken as there
-  // unless `exact`.
+  // A cursor waiting beyond the terminal's last column shows on it, so it is taken as
+  // there unless `exact`; on a terminal wider than the screen it is beyond column 80.
   void PlaceCursor(bool exact, std::string& out) {
     const CellPosition at = CursorCell();
     const TerminalCursor& cursor = terminal_.cursor;
-    if (!exact && cursor.known && cursor.pending_wrap && cursor.row == at.row &&
-        cursor.column == at.column) {
+    if (!exact && traits_.width <= kScreenColumns && cursor.known && cursor.pending_wrap &&
+        cursor.row == at.row && cursor.column == at.column) {
       return;
     }
     AppendCursorMove(terminal_.cursor, at.row, at.column, RewriteIn(terminal_.colours), out);
@@ -81,7 +117,7 @@ class Painter {
   int CellsAfterErase(ColourPair colours) const {
     int count = 0;
     for (int row = 1; row <= rows_; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
+      for (int column = 1; column <= columns_; ++column) {
         if (Wanted(row, column) != Cell{' ', colours}) ++count;
       }
     }
@@ -90,18 +126,19 @@ class Painter {
 
   CellPosition CursorCell() const {
     return {std::clamp(screen_.cursor_row, 1, rows_),
-            std::clamp(screen_.cursor_column, 1, kScreenColumns)};
+            std::clamp(screen_.cursor_column, 1, columns_)};
   }
 
  private:
   const Cell& Wanted(int row, int column) const { return wanted_[Screen::Index(row, column)]; }
   Cell& Shown(int row, int column) { return terminal_.cells[Screen::Index(row, column)]; }
-  bool Right(int row, int column) const {
+  // The terminal already shows the cell, or the row, as the screen has it.
+  bool ShowsRight(int row, int column) const {
     return terminal_.cells[Screen::Index(row, column)] == Wanted(row, column);
   }
-  bool RowRight(int row) const {
+  bool RowShowsRight(int row) const {
     const std::size_t first = Screen::Index(row, 1);
-    return SameCells(&terminal_.cells[first], &wanted_[first], kScreenColumns);
+    return SameCells(&terminal_.cells[first], &wanted_[first], static_cast<std::size_t>(columns_));
   }
 
   // Rewriting cells the terminal already shows right is a cursor move of its own.
@@ -122,7 +159,6 @@ class Painter {
 
   // Cursor to the cell and colours to its pair, in whichever order costs less.
   void GoTo(int row, int column, ColourPair colours, std::string& out) {
-    if (terminal_.colours == colours && WrapsTo(row, column)) return;
     if (terminal_.colours == colours) {
       AppendCursorMove(terminal_.cursor, row, column, RewriteIn(colours), out);
       return;
@@ -130,11 +166,11 @@ class Painter {
     std::string move_first;
     TerminalCursor after_move_first = terminal_.cursor;
     AppendCursorMove(after_move_first, row, column, RewriteIn(terminal_.colours), move_first);
-    AppendColourChange(terminal_.colours, colours, traits_.truecolor, move_first);
+    AppendColourChange(terminal_.colours, colours, traits_.colours, move_first);
 
     std::string colours_first;
     TerminalCursor after_colours_first = terminal_.cursor;
-    AppendColourChange(terminal_.colours, colours, traits_.truecolor, colours_first);
+    AppendColourChange(terminal_.colours, colours, traits_.colours, colours_first);
     AppendCursorMove(after_colours_first, row, column, RewriteIn(colours), colours_first);
 
     const bool first_shorter = move_first.size() <= colours_first.size();
@@ -143,26 +179,22 @@ class Painter {
     terminal_.colours = colours;
   }
 
-  // Waiting beyond the last column of the row above: the next character goes to
-  // column 1 without a move. Never from the last row shown, where it would scroll.
-  bool WrapsTo(int row, int column) const {
-    const TerminalCursor& cursor = terminal_.cursor;
-    return cursor.known && cursor.pending_wrap && terminal_.autowrap_set && column == 1 &&
-           cursor.row == row - 1 && row <= rows_;
-  }
-
-  // The cursor is on (row, column), or waits to wrap there, in the colours of the cell.
+  // The cursor is on (row, column), in the colours of the cell. After the last column
+  // shown, where the cursor is depends on the terminal's width and wrap mode: it waits
+  // there until a CR or an absolute move.
   void Put(int row, int column, const Cell& cell, std::string& out) {
     out += ShownGlyph(cell.character, traits_.utf8);
     Shown(row, column) = cell;
-    if (terminal_.cursor.pending_wrap) {
-      terminal_.cursor = TerminalCursor{true, row, column + 1, false};
-    } else if (column < kScreenColumns) {
+    if (column < columns_) {
       terminal_.cursor.column = column + 1;
     } else {
       terminal_.cursor.pending_wrap = true;
     }
   }
+
+  // An erase from the cursor to the end of its row stays within the screen only where
+  // the terminal's rows end at column 80 or before.
+  bool EraseToRowEndFits() const { return traits_.erase_line && traits_.width <= kScreenColumns; }
 
   // A blank cell that is wrong: the blanks from it either written or erased (ECH, or EL
   // where they reach the end of the row), whichever costs less with the move that
@@ -171,23 +203,21 @@ class Painter {
     const Cell blank = Wanted(row, column);
     int last_wrong = column;
     int last_blank = column;
-    for (int c = column; c <= kScreenColumns && Wanted(row, c) == blank; ++c) {
+    for (int c = column; c <= columns_ && Wanted(row, c) == blank; ++c) {
       last_blank = c;
-      if (!Right(row, c)) last_wrong = c;
+      if (!ShowsRight(row, c)) last_wrong = c;
     }
     const int count = last_wrong - column + 1;
     std::string erase;
-    if (terminal_.cursor.pending_wrap) {
-      // not on the cell yet: only a character takes the cursor there
-    } else if (last_blank == kScreenColumns) {
+    if (last_blank == columns_ && EraseToRowEndFits()) {
       erase = kEraseToRowEnd;
-    } else if (count > 1) {
+    } else if (count > 1 && traits_.erase_characters) {
       erase = "\x1b[" + std::to_string(count) + "X";
     }
     if (!erase.empty() && erase.size() < static_cast<std::size_t>(count)) {
       const CellPosition next = NextWrong(row, last_wrong + 1);
-      const TerminalCursor after_write{true, row, std::min(last_wrong + 1, kScreenColumns),
-                                       last_wrong == kScreenColumns};
+      const TerminalCursor after_write{true, row, std::min(last_wrong + 1, columns_),
+                                       last_wrong == columns_};
       const CellRewrite rewrite = RewriteIn(blank.colours);
       const std::size_t write_cost = static_cast<std::size_t>(count) +
                                      CursorMoveLength(after_write, next.row, next.column, rewrite);
@@ -195,7 +225,7 @@ class Painter {
           erase.size() + CursorMoveLength(terminal_.cursor, next.row, next.column, rewrite);
       if (erase_cost < write_cost) {
         out += erase;
-        const int erased_to = last_blank == kScreenColumns ? kScreenColumns : last_wrong;
+        const int erased_to = erase == kEraseToRowEnd ? columns_ : last_wrong;
         for (int c = column; c <= erased_to; ++c) Shown(row, c) = blank;
         return count;
       }
@@ -207,9 +237,9 @@ class Painter {
   // The first wrong cell from (row, column) on in reading order, else the cursor's cell.
   CellPosition NextWrong(int row, int column) const {
     for (; row <= rows_; ++row, column = 1) {
-      if (column == 1 && RowRight(row)) continue;
-      for (; column <= kScreenColumns; ++column) {
-        if (!Right(row, column)) return {row, column};
+      if (column == 1 && RowShowsRight(row)) continue;
+      for (; column <= columns_; ++column) {
+        if (!ShowsRight(row, column)) return {row, column};
       }
     }
     return CursorCell();
@@ -220,6 +250,7 @@ class Painter {
   const ShownCells& wanted_;
   const TerminalTraits& traits_;
   const int rows_;
+  const int columns_;
 };
 
 }  // namespace
@@ -243,64 +274,69 @@ void Renderer::SetTraits(TerminalTraits traits) {
 
 void Renderer::ShowCursorForChild(const Screen& screen, std::string& out) {
   Bring(screen, CursorShape::Underline, true, out);
-  const ShownCells wanted = ShownScreen(screen, traits_.utf8);
+  const ShownCells wanted = ShownScreen(screen, traits_.look());
   const CellPosition at = Painter(terminal_, screen, wanted, traits_).CursorCell();
-  const ColourPair colours = ShownPair(screen.At(at.row, at.column).colours);
-  AppendColourChange(terminal_.colours, colours, traits_.truecolor, out);
+  const ColourPair colours = ShownPair(screen.At(at.row, at.column).colours, traits_.colours);
+  AppendColourChange(terminal_.colours, colours, traits_.colours, out);
   terminal_.colours = colours;
 }
 
-std::string_view Renderer::ResetSequence() {
-  return "\x1b[0m\x1b[?25h\x1b[0 q";
-}
-
 void Renderer::Bring(const Screen& screen, CursorShape shape, bool exact, std::string& out) {
-  if (shape == CursorShape::Hidden && terminal_.cursor_shown != false) {
+  const bool can_hide = traits_.cursor_visibility;
+  if (shape == CursorShape::Hidden && can_hide && terminal_.cursor_shown != false) {
     out += kHideCursor;
     terminal_.cursor_shown = false;
   }
-  if (!terminal_.autowrap_set) {
-    out += kAutowrap;
-    terminal_.autowrap_set = true;
-  }
 
-  const ShownCells& wanted = shown_.Update(screen, traits_.utf8);
-  TerminalState by_diff = terminal_;
-  std::string diff_bytes;
-  Painter diff(by_diff, screen, wanted, traits_);
-  diff.DrawCells(diff_bytes);
-  diff.PlaceCursor(exact, diff_bytes);
+  const ShownCells& wanted = shown_.Update(screen, traits_.look());
+  const bool can_erase = traits_.screen_erase != ScreenErase::None;
+  const std::optional<ColourPair> blank = traits_.background_erase && can_erase
+                                              ? CommonBlankPair(wanted, RowsShown(traits_))
+                                              : std::nullopt;
+  std::string bytes;
+  if (!terminal_.content_known && can_erase) {
+    // What the terminal shows is not known, beyond the screen too: erase it all.
+    Painter erase(terminal_, screen, wanted, traits_);
+    erase.EraseScreen(blank, bytes);
+    erase.DrawCells(bytes);
+    erase.PlaceCursor(exact, bytes);
+  } else {
+    TerminalState by_diff = terminal_;
+    Painter diff(by_diff, screen, wanted, traits_);
+    diff.DrawCells(bytes);
+    diff.PlaceCursor(exact, bytes);
 
-  // Every cell left after the erase costs at least a byte, and every cell that is not a
-  // space is left: an erase is only weighed against a diff longer than that.
-  const bool erase_may_pay =
-      traits_.background_erase &&
-      kEraseScreen.size() + static_cast<std::size_t>(shown_.TextCells(RowsShown(traits_))) <
-          diff_bytes.size();
-  const std::optional<ColourPair> blank =
-      erase_may_pay ? CommonBlankPair(wanted, RowsShown(traits_)) : std::nullopt;
-  if (blank && kEraseScreen.size() + static_cast<std::size_t>(diff.CellsAfterErase(*blank)) <
-                   diff_bytes.size()) {
-    TerminalState by_erase = terminal_;
-    std::string erase_bytes;
-    Painter erase(by_erase, screen, wanted, traits_);
-    erase.EraseScreen(*blank, erase_bytes);
-    erase.DrawCells(erase_bytes);
-    erase.PlaceCursor(exact, erase_bytes);
-    if (erase_bytes.size() < diff_bytes.size()) {
-      by_diff = std::move(by_erase);
-      diff_bytes = std::move(erase_bytes);
+    // Every cell left after the erase costs at least a byte, and every cell that is not a
+    // space is left: an erase is only weighed against a diff longer than that.
+    const std::size_t erase_size = EraseSequence(traits_).size();
+    const bool erase_may_pay =
+        blank &&
+        erase_size + static_cast<std::size_t>(shown_.TextCells(RowsShown(traits_))) < bytes.size();
+    if (erase_may_pay &&
+        erase_size + static_cast<std::size_t>(diff.CellsAfterErase(*blank)) < bytes.size()) {
+      TerminalState by_erase = terminal_;
+      std::string erase_bytes;
+      Painter erase(by_erase, screen, wanted, traits_);
+      erase.EraseScreen(blank, erase_bytes);
+      erase.DrawCells(erase_bytes);
+      erase.PlaceCursor(exact, erase_bytes);
+      if (erase_bytes.size() < bytes.size()) {
+        by_diff = std::move(by_erase);
+        bytes = std::move(erase_bytes);
+      }
     }
+    terminal_ = std::move(by_diff);
   }
-  terminal_ = std::move(by_diff);
-  out += diff_bytes;
+  terminal_.content_known = true;
+  out += bytes;
 
-  if (shape == CursorShape::Hidden) return;
-  if (terminal_.cursor_shape != shape) {
-    out += shape == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
+  if (shape == CursorShape::Hidden && can_hide) return;
+  const std::string_view shape_sequence = ShapeSequence(traits_.cursor_style, shape);
+  if (!shape_sequence.empty() && shape != CursorShape::Hidden && terminal_.cursor_shape != shape) {
+    out += shape_sequence;
     terminal_.cursor_shape = shape;
   }
-  if (terminal_.cursor_shown != true) {
+  if (can_hide && shape != CursorShape::Hidden && terminal_.cursor_shown != true) {
     out += kShowCursor;
     terminal_.cursor_shown = true;
   }

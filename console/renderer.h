@@ -6,27 +6,24 @@
 #include "console/screen.h"
 #include "console/shown_rows.h"
 #include "console/terminal_state.h"
+#include "console/terminal_traits.h"
 
 namespace dornake {
-
-// What the renderer knows of the terminal it draws on.
-struct TerminalTraits {
-  bool truecolor = false;  // COLORTERM is truecolor or 24bit: the VGA palette as 24-bit colours
-  bool utf8 = true;        // the locale's character set: bytes shown as their CP437 glyphs
-  int rows = 25;           // rows shown: 25, or 24 (row 25 kept in the model only)
-  int columns = 80;
-  // Erases (ED, EL, ECH) fill with the current background colour, as on xterm-like
-  // terminals; where they do not, cleared cells are written as spaces instead.
-  bool background_erase = true;
-};
 
 // Brings the terminal from what it shows to what a Screen holds, with as few bytes as
 // it can: only the cells that differ, the shortest cursor moves, a colour change only
 // where the pair changes, and one erase for a cleared screen. It never writes itself;
 // it appends the bytes to a string that its caller sends.
 //
+// Each cell is placed by the renderer's own moves: nothing relies on the terminal's
+// automatic wrap, its width or its modes, so any terminal of at least 80 columns shows the
+// screen at its top left, and a narrower one shows it clipped. Nothing is written beyond
+// column 80 or row 25 but what an erase of the whole screen paints; when the terminal's
+// content is not known (at the start, after a resize, a stop or a child program), the next
+// draw begins with that erase.
+//
 // Everything it sends (n and r;c in decimal, a count of 1 and a row or column of 1 left
-// out):
+// out), each only where the terminal's traits have it:
 //   text        the cells' characters: code page 437 glyphs as UTF-8, or bytes 32 to
 //               126 and '?' on a terminal that is not UTF-8; never a control byte
 //   CR          cursor to column 1
@@ -38,14 +35,14 @@ struct TerminalTraits {
 //   ESC [ ... m SGR: 0 all attributes off; 30-37 and 90-97 foreground, 40-47 and
 //               100-107 background (the PC's 16 colours in ANSI order); 38;2;r;g;b and
 //               48;2;r;g;b the VGA colours in 24 bits; 5 blink on, 25 blink off
-//   ESC [ 2 J   ED: erase the whole screen in the current background
-//   ESC [ K     EL: erase from the cursor to the end of the row
+//   ESC [ 2 J   ED: erase the whole screen in the current background (or ESC [ H ESC [ J)
+//   ESC [ K     EL: erase from the cursor to the end of the row; only where the row ends
+//               at column 80 or before
 //   ESC [ n X   ECH: erase n cells from the cursor; the cursor stays
-//   ESC [ ? 7 h DECAWM: wrap after the last column, once after each invalidation, so
-//               that a character can follow one in column 80 without a move
 //   ESC [ ? 25 l / ESC [ ? 25 h   DECTCEM: hide / show the cursor
 //   ESC [ 3 SP q / ESC [ 1 SP q   DECSCUSR: blinking underline (overwrite) / blinking
-//               block (insert), as the PC's cursor blinks; ESC [ 0 SP q in the reset
+//               block (insert), as the PC's cursor blinks
+//   ESC [ ? 2 c / ESC [ ? 4 c     the Linux console's underline / lower half cursor
 // Erases are used only where the terminal erases in the background colour (traits).
 class Renderer {
  public:
@@ -64,9 +61,6 @@ class Renderer {
   // Appends what shows the cursor as an underline at the screen's cursor cell, for a
   // child program to write from there.
   void ShowCursorForChild(const Screen& screen, std::string& out);
-  // What hands the terminal back at the end of a run: the terminal's own colours, the
-  // cursor shown in its own shape. Signal-safe to send: a fixed string.
-  static std::string_view ResetSequence();
 
  private:
   // Brings the terminal to `screen`, the cursor shown as `shape`. `exact`: the cursor

@@ -120,8 +120,10 @@ class Emulator {
         const int foreground = want.colours.foreground & 15;
         const bool blink = (want.colours.foreground & 16) != 0;
         const bool same = shown == ExpectedCharacter(want.character, traits.utf8) &&
-                          got.chars[1] == 0 && SameColour(got.fg, foreground, traits.truecolor) &&
-                          SameColour(got.bg, want.colours.background & 7, traits.truecolor) &&
+                          got.chars[1] == 0 &&
+                          SameColour(got.fg, foreground, traits.colours == ColourDepth::Direct) &&
+                          SameColour(got.bg, want.colours.background & 7,
+                                     traits.colours == ColourDepth::Direct) &&
                           got.attrs.blink == (blink ? 1u : 0u) && got.attrs.bold == 0 &&
                           got.attrs.underline == 0 && got.attrs.italic == 0 &&
                           got.attrs.reverse == 0 && got.attrs.strike == 0;
@@ -199,7 +201,7 @@ void PrintTo(const TraitsCase& terminal, std::ostream* out) {
 TerminalTraits Traits(bool utf8, bool truecolor, int rows, bool background_erase) {
   TerminalTraits traits;
   traits.utf8 = utf8;
-  traits.truecolor = truecolor;
+  traits.colours = truecolor ? ColourDepth::Direct : ColourDepth::Sixteen;
   traits.rows = rows;
   traits.background_erase = background_erase;
   return traits;

@@ -77,7 +77,7 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
   TerminalTraits ascii;
   ascii.utf8 = false;
   TerminalTraits truecolor;
-  truecolor.truecolor = true;
+  truecolor.colours = ColourDepth::Direct;
   const Screen blank_hidden = With(Filled(kBlueOnCyan), [](Screen& s) {
     Put(s, 9, 43, "AB");
     At(s, 21, 1);
@@ -299,15 +299,17 @@ TEST(RendererTest, FirstDrawSetsEverythingExplicitly) {
   Renderer renderer;
   std::string out;
   renderer.Render(screen, out);
-  EXPECT_EQ(Visible(out), Visible("\x1b[?25l\x1b[?7h\x1b[0;30;46m\x1b[2J\x1b[5;27H\x1b[34mAB\r\n"));
+  EXPECT_EQ(Visible(out), Visible("\x1b[?25l\x1b[0;30;46m\x1b[2J\x1b[5;27H\x1b[34mAB\r\n"));
 
+  // Erased in the terminal's default colours: every cell is written after the erase.
   TerminalTraits no_erase;
   no_erase.background_erase = false;
   Renderer writer(no_erase);
   std::string written;
   writer.Render(screen, written);
-  EXPECT_EQ(written.find("\x1b[2J"), std::string::npos);
+  EXPECT_TRUE(written.starts_with("\x1b[?25l\x1b[2J")) << Visible(written.substr(0, 20));
   EXPECT_EQ(written.find("\x1b[K"), std::string::npos);
+  EXPECT_EQ(written.find("X"), std::string::npos);
   EXPECT_GE(written.size(), std::size_t{25 * 80});
 }
 
@@ -353,10 +355,6 @@ TEST(RendererTest, ChildGetsTheCursorOnItsCellInTheCellsColours) {
   EXPECT_EQ(Visible(out), Visible("\r\n\x1b[30m"));
 }
 
-TEST(RendererTest, ResetSequenceHandsBackTheTerminalsOwnLook) {
-  EXPECT_EQ(Visible(Renderer::ResetSequence()), Visible("\x1b[0m\x1b[?25h\x1b[0 q"));
-}
-
 // The entry line's typing, through the console model: every key its own render.
 TEST(RendererTest, TypingCostsOneByteAKey) {
   testing::ScriptedHost host;
@@ -382,10 +380,12 @@ TEST(RendererTest, TypingCostsOneByteAKey) {
     out.clear();
     renderer.Render(console.screen(), out);
     SCOPED_TRACE(::testing::Message() << "key " << key << ": " << Visible(out));
-    EXPECT_LE(out.size(), key < 37 ? 1u : 3u);
+    // The character in column 80, then CR LF to the next row (the terminal's own wrap is
+    // not relied on), the blank and the cursor back on it.
+    EXPECT_LE(out.size(), key < 37 ? 1u : 5u);
     total += out.size();
   }
-  EXPECT_LE(static_cast<double>(total) / 38, 1.1);
+  EXPECT_LE(static_cast<double>(total) / 38, 1.11);
 
   console.Locate(9, 60);
   renderer.Render(console.screen(), out);

@@ -16,9 +16,9 @@ constexpr std::array<char, 128> kAscii = [] {
 
 }  // namespace
 
-ShownCells ShownScreen(const Screen& screen, bool utf8) {
+ShownCells ShownScreen(const Screen& screen, CellLook look) {
   ShownCells cells;
-  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = ShownCell(screen.cells[i], utf8);
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = ShownCell(screen.cells[i], look);
   return cells;
 }
 

@@ -9,22 +9,30 @@
 
 namespace dornake {
 
+// How a terminal shows cells: its character set and the colours it has.
+struct CellLook {
+  bool utf8 = true;
+  ColourDepth colours = ColourDepth::Sixteen;
+  bool operator==(const CellLook&) const = default;
+};
+
 // A cell as the terminal shows it. Cells that look the same compare equal: byte 0 is a
-// space, and on a terminal that is not UTF-8 every byte outside 32 to 126 is '?'.
-inline Cell ShownCell(const Cell& cell, bool utf8) {
+// space, on a terminal that is not UTF-8 every byte outside 32 to 126 is '?', and pairs
+// are as ShownPair gives them.
+inline Cell ShownCell(const Cell& cell, CellLook look) {
   std::uint8_t character = cell.character;
   if (character == 0) {
     character = ' ';
-  } else if (!utf8 && (character < 32 || character > 126)) {
+  } else if (!look.utf8 && (character < 32 || character > 126)) {
     character = '?';
   }
-  return Cell{character, ShownPair(cell.colours)};
+  return Cell{character, ShownPair(cell.colours, look.colours)};
 }
 
 using ShownCells = std::array<Cell, kScreenRows * kScreenColumns>;
 
 // Every cell of `screen` as ShownCell gives it.
-ShownCells ShownScreen(const Screen& screen, bool utf8);
+ShownCells ShownScreen(const Screen& screen, CellLook look);
 
 // What is sent for the character of a shown cell: its code page 437 glyph as UTF-8, or
 // on a terminal that is not UTF-8 the byte itself (always 32 to 126 there). Never a

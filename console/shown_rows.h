@@ -22,7 +22,7 @@ inline bool SameCells(const Cell* a, const Cell* b, std::size_t count) {
 class ShownRows {
  public:
   // Brings the shown cells up to date with `screen`.
-  const ShownCells& Update(const Screen& screen, bool utf8);
+  const ShownCells& Update(const Screen& screen, CellLook look);
   // The cells that are not spaces in rows 1 to `rows`, as of the last Update: each
   // costs at least a byte to draw after an erase.
   int TextCells(int rows) const;
@@ -32,7 +32,7 @@ class ShownRows {
   ShownCells shown_{};
   std::array<int, kScreenRows> text_{};  // per row
   bool valid_ = false;
-  bool utf8_ = true;
+  CellLook look_;
 };
 
 }  // namespace dornake

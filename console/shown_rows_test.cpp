@@ -45,10 +45,10 @@ TEST(ShownRowsTest, KeepsWhatShownScreenGivesAfterEachChange) {
     screen.cells.fill(Cell{' ', {1, 3}});
     screen.At(5, 27).character = 'D';
     screen.At(1, 1).character = 200;
-    rows.Update(screen, true);
+    rows.Update(screen, CellLook{});
     test.change(screen);
-    const ShownCells& kept = rows.Update(screen, test.utf8);
-    const ShownCells fresh = ShownScreen(screen, test.utf8);
+    const ShownCells& kept = rows.Update(screen, CellLook{test.utf8});
+    const ShownCells fresh = ShownScreen(screen, CellLook{test.utf8});
     EXPECT_TRUE(kept == fresh) << test.name;
     int text = 0;
     for (int i = 0; i < 24 * kScreenColumns; ++i) {

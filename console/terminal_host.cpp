@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/flowed_screen.h"
+
 namespace dornake {
 
 namespace {
@@ -18,16 +20,13 @@ constexpr std::size_t kReadChunk = 512;
 constexpr int kReadRounds = 64;   // chunks taken in one go before the keys are looked at
 constexpr int kMinimumRows = 24;  // with 24 rows, row 25 is kept in the model only
 
-constexpr std::string_view kResizeRequest = "\x1b[8;25;80t";  // rows 25, columns 80
+constexpr int kRepliesWaitMs = 1000;    // for the answers to the queries, from when they go
+constexpr int kReplyPieceWaitMs = 300;  // for the rest of an answer begun
 constexpr std::string_view kCursorPositionRequest = "\x1b[6n";
 constexpr char kBell = '\a';
 
-TerminalTraits TraitsOf(const TerminalOptions& options) {
-  TerminalTraits traits;
-  traits.truecolor = options.truecolor;
-  traits.utf8 = options.utf8;
-  traits.background_erase = options.background_erase;
-  return traits;
+std::string SizeRequest(int rows, int columns) {
+  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
 }
 
 int Remaining(Tty& tty, long long deadline) {
@@ -42,9 +41,9 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(Tty& tty, const TerminalOption
     return nullptr;
   }
   const termios raw = RawSettings(found);
+  const std::string reset = ResetSequence(options.traits, FoundTerminal{});
   // Watched before raw mode begins, so that no signal can leave the terminal raw.
-  const int notice_fd =
-      tty.WatchSignals(SignalGuard{options.tty_fd, found, raw, Renderer::ResetSequence()});
+  const int notice_fd = tty.WatchSignals(SignalGuard{options.tty_fd, found, raw, reset});
   if (tty.SetAttributes(options.tty_fd, TCSADRAIN, raw) < 0) {
     tty.ForgetSignals();
     return nullptr;
@@ -61,8 +60,8 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
       notice_fd_(notice_fd),
       output_is_console_(tty.SameTerminal(options.output_fd, options.tty_fd)),
       output_fd_(options.output_fd),
-      renderer_(TraitsOf(options)),
-      decoder_(KeyDecoder::Options{options.utf8, options.term}) {
+      renderer_(options.traits),
+      decoder_(KeyDecoder::Options{options.traits.utf8, options.term}) {
   if (!tty.SameTerminal(options.input_fd, options.tty_fd))
     stdin_keys_.emplace(tty, options.input_fd);
   ReadSize();
@@ -71,7 +70,7 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
 TerminalHost::~TerminalHost() {
   if (restored_) return;
   // Left without Restore (an exception): hand back what matters without drawing.
-  (void)WriteAll(tty_, fd_, std::string(Renderer::ResetSequence()) + SizeBack());
+  (void)WriteAll(tty_, fd_, ResetSequence(renderer_.traits(), found_terminal_) + SizeBack());
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
   tty_.ForgetSignals();
 }
@@ -89,9 +88,10 @@ TerminalHost::Size TerminalHost::ReadSize() {
   TerminalTraits traits = renderer_.traits();
   traits.rows = std::min(rows, kScreenRows);
   traits.columns = std::min(columns, kScreenColumns);
-  if (traits.rows != renderer_.traits().rows || traits.columns != renderer_.traits().columns) {
+  traits.width = columns;
+  if (traits.rows != renderer_.traits().rows || traits.columns != renderer_.traits().columns ||
+      traits.width != renderer_.traits().width) {
     renderer_.SetTraits(traits);
-    renderer_.Invalidate();
   }
   return rows >= kMinimumRows && columns >= kScreenColumns ? Size::Fits : Size::TooSmall;
 }
@@ -100,15 +100,17 @@ std::string TerminalHost::SizeBack() {
   if (!window_found_) return {};
   ReadSize();
   if (window_.rows == window_found_->rows && window_.columns == window_found_->columns) return {};
-  return "\x1b[8;" + std::to_string(window_found_->rows) + ";" +
-         std::to_string(window_found_->columns) + "t";
+  return SizeRequest(window_found_->rows, window_found_->columns);
 }
 
 bool TerminalHost::SetWidth(const Screen&, int columns) {
   if (columns != kScreenColumns) return false;
   if (ReadSize() == Size::Fits) return true;
   window_found_ = window_;
-  out_ += kResizeRequest;
+  // Only what is missing is asked for: a window wide enough keeps its width, and one
+  // tall enough its rows.
+  out_ += SizeRequest(window_.rows >= kMinimumRows ? window_.rows : kScreenRows,
+                      std::max(window_.columns, kScreenColumns));
   Flush();
   const long long deadline = tty_.Milliseconds() + kResizeWaitMs;
   for (int left = kResizeWaitMs; left > 0; left = Remaining(tty_, deadline)) {
@@ -116,22 +118,69 @@ bool TerminalHost::SetWidth(const Screen&, int columns) {
     if (tty_.Poll(&notice, 1, std::min(left, kResizeSliceMs)) > 0) TakeNotices();
     if (ReadSize() == Size::Fits) return true;
   }
+  flowed_ = true;
   return false;
 }
 
 void TerminalHost::Present(const Screen& screen) {
-  Draw(screen);
+  Render(screen);
+  Flush();
 }
 
 void TerminalHost::Bell(const Screen& screen) {
-  renderer_.Render(screen, out_);
+  Render(screen);
   out_ += kBell;
   Flush();
 }
 
-void TerminalHost::Draw(const Screen& screen) {
+void TerminalHost::Render(const Screen& screen) {
+  if (flowed_) {
+    std::string flowed = FlowedScreen(screen, window_.columns, renderer_.traits().utf8);
+    if (flowed != flowed_shown_) out_ += flowed;
+    flowed_shown_ = std::move(flowed);
+    return;
+  }
   renderer_.Render(screen, out_);
-  Flush();
+  if (queries_ != Queries::NotSent) return;
+  const std::string_view queries = TerminalQueries(renderer_.traits());
+  queries_ = queries.empty() ? Queries::Answered : Queries::Awaited;
+  if (queries.empty()) return;
+  out_ += queries;
+  queries_deadline_ = tty_.Milliseconds() + kRepliesWaitMs;
+  decoder_.ExpectReplies(true);
+}
+
+void TerminalHost::TakeReplies() {
+  if (queries_ != Queries::Awaited) return;
+  bool ended = false;
+  for (const TerminalReply& reply : decoder_.TakeReplies()) {
+    switch (reply.kind) {
+      case TerminalReply::Kind::StatusString:
+        TakeStatusReport(reply.text, found_terminal_);
+        break;
+      case TerminalReply::Kind::ModeReport:
+        TakeModeReport(reply.mode, reply.value, found_terminal_);
+        break;
+      case TerminalReply::Kind::DeviceAttributes:
+        ended = true;
+        break;
+    }
+  }
+  if (!ended && tty_.Milliseconds() < queries_deadline_) return;
+  // Answers that never came leave the terminal to the reset of a terminal that said nothing.
+  queries_ = Queries::Answered;
+  decoder_.ExpectReplies(false);
+  tty_.SetResetSequence(ResetSequence(renderer_.traits(), found_terminal_));
+}
+
+void TerminalHost::AwaitReplies() {
+  while (queries_ == Queries::Awaited) {
+    const int left = Remaining(tty_, queries_deadline_);
+    pollfd ready{fd_, POLLIN, 0};
+    // Keys typed meanwhile are decoded with the answers and wait in order.
+    if (left > 0 && tty_.Poll(&ready, 1, left) > 0) ReadTerminal();
+    TakeReplies();
+  }
 }
 
 void TerminalHost::Flush() {
@@ -155,17 +204,22 @@ void TerminalHost::Flush() {
 std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
   if (stdin_keys_) {
     while (!stdin_keys_->Waiting() && !stdin_keys_->Ended()) {
-      Draw(screen);
-      WaitForInput(-1);
+      Present(screen);
+      WaitForInput(queries_ == Queries::Awaited ? Remaining(tty_, queries_deadline_) : -1);
+      TakeReplies();
     }
     return stdin_keys_->Take();
   }
   if (keys_.empty()) ReadTerminal();
   while (keys_.empty()) {
-    Draw(screen);
-    if (!WaitForInput(decoder_.Pending() ? kEscapeWaitMs : -1)) {
+    Present(screen);
+    const int wait = decoder_.PendingReply() ? kReplyPieceWaitMs
+                     : decoder_.Pending()    ? kEscapeWaitMs
+                                             : -1;
+    if (!WaitForInput(wait)) {
       decoder_.Timeout(decoded_);
       TakeDecoded();
+      TakeReplies();
     }
   }
   const Key key = keys_.front();
@@ -200,8 +254,10 @@ void TerminalHost::WriteStandardOutput(std::string_view bytes) {
 
 bool TerminalHost::WaitForInput(int timeout_ms) {
   // The terminal is watched for its hang-up even while the keys come from elsewhere.
+  // It is read for the answers to the queries too, whatever else is typed on it.
+  const bool read_terminal = !stdin_keys_ || queries_ == Queries::Awaited;
   pollfd watched[3] = {
-      {fd_, static_cast<short>(stdin_keys_ ? 0 : POLLIN), 0},
+      {fd_, static_cast<short>(read_terminal ? POLLIN : 0), 0},
       {notice_fd_, POLLIN, 0},
       {stdin_keys_ ? stdin_keys_->fd() : -1, POLLIN, 0},
   };
@@ -232,6 +288,7 @@ void TerminalHost::ReadTerminal() {
     if (got <= 0) TerminalGone();  // end of file or EIO: the other side has closed
     decoder_.Feed(std::string_view(chunk, static_cast<std::size_t>(got)), decoded_);
     TakeDecoded();
+    TakeReplies();
     if (static_cast<std::size_t>(got) < sizeof chunk) return;
   }
 }
@@ -261,6 +318,7 @@ void TerminalHost::TakeNotices() {
 
 std::optional<Position> TerminalHost::RunWithTerminalRestored(const Screen& screen,
                                                               const std::function<void()>& child) {
+  AwaitReplies();
   renderer_.Render(screen, out_);
   renderer_.ShowCursorForChild(screen, out_);
   Flush();
@@ -301,8 +359,10 @@ std::optional<Position> TerminalHost::AskCursorPosition() {
 
 void TerminalHost::Restore(const Screen& screen) {
   if (restored_) return;
-  renderer_.Render(screen, out_);
-  out_ += Renderer::ResetSequence();
+  AwaitReplies();
+  if (queries_ == Queries::NotSent) queries_ = Queries::Answered;  // nothing to ask at the end
+  Render(screen);
+  out_ += ResetSequence(renderer_.traits(), found_terminal_);
   out_ += SizeBack();
   Flush();
   tty_.SetAttributes(fd_, TCSADRAIN, found_);

@@ -11,24 +11,32 @@
 #include "console/console_host.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
+#include "console/terminal_reset.h"
 #include "console/tty.h"
 
 namespace dornake {
 
 struct TerminalOptions {
-  int tty_fd = -1;    // the terminal: the screen, and the keyboard when input_fd is it
-  int input_fd = 0;   // standard input
-  int output_fd = 1;  // standard output
-  bool truecolor = false;
-  bool utf8 = true;
+  int tty_fd = -1;        // the terminal: the screen, and the keyboard when input_fd is it
+  int input_fd = 0;       // standard input
+  int output_fd = 1;      // standard output
+  TerminalTraits traits;  // from TERM's entry; the size is read from the terminal
   std::string term;
-  bool background_erase = true;  // erases fill in the background colour
 };
 
 // The console on a terminal: the model drawn on the terminal's normal screen from its
 // top left, the keys decoded from what the terminal sends (or taken as the bytes of
 // standard input when that is not the terminal), the terminal in raw mode from start to
 // end and handed back exactly as it was found at every end.
+//
+// What it sends of its own, beside the renderer's bytes:
+//   ESC [ 8 ; r ; c t     a window too small for the screen asked for r rows and c columns
+//                         (its own width kept where that is wide enough), and at the end
+//                         for the size it had
+//   ESC [ 6 n             the cursor position report, after a child program
+//   BEL                   the bell
+//   the queries of TerminalQueries after the first frame, and ResetSequence at every end
+//   (terminal_reset.h): the cursor's style, blink and visibility as the terminal had them
 class TerminalHost : public ConsoleHost {
  public:
   // Saves the terminal's settings, puts it in raw mode and watches the signals that end,
@@ -66,9 +74,15 @@ class TerminalHost : public ConsoleHost {
   Size ReadSize();
   // What asks the terminal for the size it had before SetWidth widened it.
   std::string SizeBack();
-  // Renders into the buffer, then writes the buffer in one go.
-  void Draw(const Screen& screen);
+  // Appends what brings the terminal to `screen` to the buffer; after the first frame,
+  // the queries too.
+  void Render(const Screen& screen);
   void Flush();
+  // Takes what the terminal answered; a device attributes report ends the answers.
+  void TakeReplies();
+  // Waits up to a bounded time for the answers still to come, so that none is left for
+  // the shell or a child to read.
+  void AwaitReplies();
   // Decodes what the terminal has sent so far; never waits.
   void ReadTerminal();
   void TakeDecoded();
@@ -95,6 +109,13 @@ class TerminalHost : public ConsoleHost {
   std::deque<Key> keys_;
   std::string out_;
   bool restored_ = false;
+  // The screen never fitted: it is written as lines that wrap, so that the report of a
+  // terminal too narrow stays readable.
+  bool flowed_ = false;
+  std::string flowed_shown_;
+  enum class Queries { NotSent, Awaited, Answered } queries_ = Queries::NotSent;
+  long long queries_deadline_ = 0;
+  FoundTerminal found_terminal_;
 };
 
 }  // namespace dornake

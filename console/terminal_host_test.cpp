@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal_reset.h"
 #include "console/testing/terminal_host_fixture.h"
 
 namespace dornake {
@@ -61,7 +62,7 @@ TEST_F(TerminalHostTest, SignalsAreWatchedWithTheSettingsFoundBeforeRawModeBegin
   EXPECT_EQ(tty_.guard.fd, FakeTty::kTerminal);
   EXPECT_TRUE(SameSettings(tty_.guard.found, found_));
   EXPECT_TRUE(SameSettings(tty_.guard.raw, tty_.settings));
-  EXPECT_EQ(tty_.guard_reset, Renderer::ResetSequence());
+  EXPECT_EQ(tty_.guard_reset, ResetSequence(TerminalTraits{}, FoundTerminal{}));
   ASSERT_EQ(tty_.settings_set.size(), 1u) << "raw mode is set once, after the watch";
 }
 
@@ -104,7 +105,8 @@ TEST_F(TerminalHostTest, RestoreDrawsTheLastScreenThenResetsColoursAndCursorInOn
   const std::vector<std::string> writes = WritesBeforeWait(from);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_NE(writes[0].find("Hit any key"), std::string::npos) << Printable(writes[0]);
-  EXPECT_TRUE(writes[0].ends_with(Renderer::ResetSequence())) << Printable(writes[0]);
+  EXPECT_TRUE(writes[0].ends_with(ResetSequence(TerminalTraits{}, FoundTerminal{})))
+      << Printable(writes[0]);
   host_->Restore(console_->screen());
   EXPECT_EQ(tty_.events.size(), from + 1) << "a second restore does nothing";
 }
@@ -113,7 +115,7 @@ TEST_F(TerminalHostTest, OutputGoesOutInOneWriteBeforeEachWaitBellChildAndEnd) {
   struct Case {
     const char* name;
     std::function<std::vector<std::string>(TerminalHostTest&, std::size_t)> act;
-    std::string_view ends_with;
+    std::string ends_with;
   };
   const Case cases[] = {
       {"wait for a key",
@@ -142,7 +144,7 @@ TEST_F(TerminalHostTest, OutputGoesOutInOneWriteBeforeEachWaitBellChildAndEnd) {
          t.host_->Restore(t.console_->screen());
          return t.WritesBeforeWait(from);
        },
-       Renderer::ResetSequence()},
+       ResetSequence(TerminalTraits{}, FoundTerminal{})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,19 +200,39 @@ TEST_F(TerminalHostTest, SetWidthAcceptsEnoughRoomAndAsksASmallTerminalToResize)
     winsize window;
     std::optional<winsize> obeyed;
     bool accepted;
-    bool asked;
+    std::string_view request;  // what the start asks for, if anything
     int rows_shown;
     std::string_view given_back;  // what the end asks for to give the size back
   };
+  // Only what is missing is asked for: a wide window keeps its width, a tall one its rows.
   const Case cases[] = {
-      {"80x25", {25, 80, 0, 0}, {}, true, false, 25, ""},
-      {"larger", {40, 132, 0, 0}, {}, true, false, 25, ""},
-      {"24 rows", {24, 80, 0, 0}, {}, true, false, 24, ""},
-      {"no size known", {0, 0, 0, 0}, {}, true, false, 25, ""},
-      {"narrow, obeys", {25, 79, 0, 0}, winsize{25, 80, 0, 0}, true, true, 25, "\x1b[8;25;79t"},
-      {"narrow, stays", {25, 79, 0, 0}, {}, false, true, 25, ""},
-      {"short, stays", {23, 80, 0, 0}, {}, false, true, 23, ""},
-      {"short, obeys", {20, 100, 0, 0}, winsize{25, 80, 0, 0}, true, true, 25, "\x1b[8;20;100t"},
+      {"80x25", {25, 80, 0, 0}, {}, true, "", 25, ""},
+      {"larger", {40, 132, 0, 0}, {}, true, "", 25, ""},
+      {"24 rows", {24, 80, 0, 0}, {}, true, "", 24, ""},
+      {"no size known", {0, 0, 0, 0}, {}, true, "", 25, ""},
+      {"narrow, obeys",
+       {25, 79, 0, 0},
+       winsize{25, 80, 0, 0},
+       true,
+       "\x1b[8;25;80t",
+       25,
+       "\x1b[8;25;79t"},
+      {"narrow, stays", {25, 79, 0, 0}, {}, false, "\x1b[8;25;80t", 25, ""},
+      {"narrow and tall, obeys",
+       {30, 60, 0, 0},
+       winsize{30, 80, 0, 0},
+       true,
+       "\x1b[8;30;80t",
+       25,
+       "\x1b[8;30;60t"},
+      {"short, stays", {23, 80, 0, 0}, {}, false, "\x1b[8;25;80t", 23, ""},
+      {"short, obeys",
+       {20, 100, 0, 0},
+       winsize{25, 100, 0, 0},
+       true,
+       "\x1b[8;25;100t",
+       25,
+       "\x1b[8;20;100t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,12 +241,17 @@ TEST_F(TerminalHostTest, SetWidthAcceptsEnoughRoomAndAsksASmallTerminalToResize)
     tty_.window_after_request = c.obeyed;
     Start();
     EXPECT_EQ(host_->SetWidth(console_->screen(), 80), c.accepted);
-    EXPECT_EQ(tty_.Written(FakeTty::kTerminal).find("\x1b[8;25;80t") != std::string::npos, c.asked);
+    const std::string written = tty_.Written(FakeTty::kTerminal);
+    if (c.request.empty()) {
+      EXPECT_EQ(written.find("\x1b[8;"), std::string::npos) << Printable(written);
+    } else {
+      EXPECT_EQ(written.substr(0, c.request.size()), c.request) << Printable(written);
+    }
     EXPECT_EQ(host_->traits().rows, c.rows_shown);
     const std::size_t from = tty_.events.size();
     host_->Restore(console_->screen());
     const std::string at_end = WritesBeforeWait(from).at(0);
-    const std::size_t reset = at_end.find(Renderer::ResetSequence());
+    const std::size_t reset = at_end.find(ResetSequence(TerminalTraits{}, FoundTerminal{}));
     const std::size_t resize = at_end.find("\x1b[8;");
     if (c.given_back.empty()) {
       EXPECT_EQ(resize, std::string::npos) << Printable(at_end);
@@ -235,6 +262,8 @@ TEST_F(TerminalHostTest, SetWidthAcceptsEnoughRoomAndAsksASmallTerminalToResize)
   }
 }
 
+// The first frame erases the whole terminal either way, so that nothing is left beyond
+// the screen; the cells are then written as spaces where the erase left its own colours.
 TEST_F(TerminalHostTest, AClearIsOneEraseOnlyWhereTheTerminalErasesInTheBackgroundColour) {
   for (const bool background_erase : {true, false}) {
     SCOPED_TRACE(background_erase ? "erases in the background colour"
@@ -242,7 +271,7 @@ TEST_F(TerminalHostTest, AClearIsOneEraseOnlyWhereTheTerminalErasesInTheBackgrou
     Fresh();
     found_ = tty_.settings;
     TerminalOptions options = Options();
-    options.background_erase = background_erase;
+    options.traits.background_erase = background_erase;
     host_ = TerminalHost::Start(tty_, options);
     ASSERT_NE(host_, nullptr);
     console_ = std::make_unique<Console>(*host_);
@@ -250,7 +279,8 @@ TEST_F(TerminalHostTest, AClearIsOneEraseOnlyWhereTheTerminalErasesInTheBackgrou
     console_->Clear();
     host_->Present(console_->screen());
     const std::string drawn = tty_.Written(FakeTty::kTerminal);
-    EXPECT_EQ(drawn.find("\x1b[2J") != std::string::npos, background_erase) << Printable(drawn);
+    const std::size_t erase = drawn.find("\x1b[2J");
+    EXPECT_LT(erase, drawn.find(' ')) << Printable(drawn);
     EXPECT_EQ(drawn.find(std::string(80, ' ')) != std::string::npos, !background_erase)
         << Printable(drawn);
   }

@@ -20,7 +20,9 @@ struct TerminalState {
   std::optional<ColourPair> colours;  // the colours that the next character gets
   std::optional<bool> cursor_shown;
   std::optional<CursorShape> cursor_shape;  // Underline or Block
-  bool autowrap_set = false;                // DECAWM sent: a character after the last column wraps
+  // False until the first draw after an invalidation, which erases the whole terminal
+  // first, so that nothing is left beyond the screen's 80 columns and 25 rows.
+  bool content_known = false;
 };
 
 }  // namespace dornake

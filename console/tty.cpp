@@ -224,6 +224,17 @@ class SystemCalls : public Tty {
 
   void SetHolder(TerminalHolder holder) override { g_holder = static_cast<sig_atomic_t>(holder); }
 
+  void SetResetSequence(std::string_view reset) override {
+    // No handler may run while the bytes it sends are half copied.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    g_reset_size = std::min(reset.size(), g_reset.size());
+    std::copy_n(reset.begin(), g_reset_size, g_reset.begin());
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+
   void ForgetSignals() override {
     g_holder = static_cast<sig_atomic_t>(TerminalHolder::Nobody);
     ForEachWatched([](int signal) {

@@ -58,6 +58,9 @@ class Tty {
   // the start stay ignored.
   virtual int WatchSignals(const SignalGuard& guard) = 0;
   virtual void SetHolder(TerminalHolder holder) = 0;
+  // The reset bytes that the handlers send from now on (once the terminal has said what
+  // it had, they give that back).
+  virtual void SetResetSequence(std::string_view reset) = 0;
   // The dispositions found again, and the notice descriptor closed.
   virtual void ForgetSignals() = 0;
   // Ends the program as `signal` would; for a terminal that went away.

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/renderer.h"
 #include "console/terminal_host.h"
+#include "console/terminal_reset.h"
 #include "console/testing/fake_tty.h"
 #include "console/testing/pty_child.h"
 
@@ -79,7 +80,7 @@ TEST(TtySignalTest, ASignalThatEndsTheProgramHandsTheTerminalBackAsFound) {
     ASSERT_TRUE(status) << "the program did not end";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << Describe(*status);
     EXPECT_TRUE(SameSettings(child.Settings(), Found()));
-    EXPECT_TRUE(child.WaitOutput(Renderer::ResetSequence(), mark, 1000));
+    EXPECT_TRUE(child.WaitOutput(ResetSequence(TerminalTraits{}, FoundTerminal{}), mark, 1000));
   }
 }
 

@@ -137,8 +137,7 @@ ssize_t FakeTty::Write(int fd, const void* bytes, std::size_t size) {
     taken = std::min(size, static_cast<std::size_t>(result));
   }
   std::string written(static_cast<const char*>(bytes), taken);
-  if (fd == kTerminal && window_after_request &&
-      written.find("\x1b[8;25;80t") != std::string::npos) {
+  if (fd == kTerminal && window_after_request && written.find("\x1b[8;") != std::string::npos) {
     window = *window_after_request;
     Notice('W', now + 5);
   }

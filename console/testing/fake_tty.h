@@ -65,7 +65,7 @@ class FakeTty : public Tty {
   std::vector<termios> settings_set;    // settings set
   std::vector<termios> settings_tried;  // every call, failed ones too
   winsize window{25, 80, 0, 0};
-  std::optional<winsize> window_after_request;  // a terminal that obeys "ESC[8;25;80t"
+  std::optional<winsize> window_after_request;  // a terminal that obeys "ESC[8;r;ct"
   bool terminal_opens = true;
   bool input_is_terminal = true;
   bool output_is_terminal = true;
@@ -94,6 +94,7 @@ class FakeTty : public Tty {
   long long Milliseconds() override { return now; }
   int WatchSignals(const SignalGuard& signal_guard) override;
   void SetHolder(TerminalHolder new_holder) override;
+  void SetResetSequence(std::string_view reset) override { guard_reset = std::string(reset); }
   void ForgetSignals() override;
   [[noreturn]] void EndAsSignal(int signal) override;
 
