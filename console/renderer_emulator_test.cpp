@@ -1,6 +1,8 @@
-// The renderer's output fed into a real terminal emulator (libvterm), whose screen must
-// then equal the model cell for cell, colours, cursor and its shape included, after
-// random runs of changes to the model.
+// The renderer's output fed into a real terminal emulator (libvterm) of the terminal's
+// size, whose screen must then equal the model cell for cell (as far as the terminal is
+// wide and tall), colours, cursor and its shape included, after random runs of changes
+// to the model; nothing may show beyond the model's 80 columns and 25 rows, and nothing
+// may be sent that the terminal's traits lack.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -79,7 +81,8 @@ std::string Describe(const VTermColor& colour) {
 
 class Emulator {
  public:
-  Emulator(int rows, bool utf8) : rows_(rows), vt_(vterm_new(rows, kScreenColumns)) {
+  Emulator(int rows, bool utf8, int columns = kScreenColumns)
+      : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
     vterm_set_utf8(vt_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &Emulator::OnProperty;
@@ -112,21 +115,27 @@ class Emulator {
   std::string Differences(const Screen& model, const TerminalTraits& traits) const {
     std::ostringstream text;
     int found = 0;
+    const int rows = std::min(rows_, kScreenRows);
+    const int columns = std::min(columns_, kScreenColumns);
     for (int row = 1; row <= rows_ && found < 5; ++row) {
-      for (int column = 1; column <= kScreenColumns && found < 5; ++column) {
+      for (int column = 1; column <= columns_ && found < 5; ++column) {
+        if (row > rows || column > columns) {
+          const VTermScreenCell beyond = CellAt(row, column);
+          if (beyond.chars[0] == 0 || beyond.chars[0] == U' ') continue;
+          ++found;
+          text << "cell " << row << "," << column << " beyond the screen: U+" << std::hex
+               << beyond.chars[0] << std::dec << "\n";
+          continue;
+        }
         const Cell& want = model.At(row, column);
         const VTermScreenCell got = CellAt(row, column);
         const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
         const int foreground = want.colours.foreground & 15;
         const bool blink = (want.colours.foreground & 16) != 0;
         const bool same = shown == ExpectedCharacter(want.character, traits.utf8) &&
-                          got.chars[1] == 0 &&
-                          SameColour(got.fg, foreground, traits.colours == ColourDepth::Direct) &&
-                          SameColour(got.bg, want.colours.background & 7,
-                                     traits.colours == ColourDepth::Direct) &&
-                          got.attrs.blink == (blink ? 1u : 0u) && got.attrs.bold == 0 &&
-                          got.attrs.underline == 0 && got.attrs.italic == 0 &&
-                          got.attrs.reverse == 0 && got.attrs.strike == 0;
+                          got.chars[1] == 0 && SameColours(got, foreground, blink, want, traits) &&
+                          got.attrs.bold == 0 && got.attrs.underline == 0 &&
+                          got.attrs.italic == 0 && got.attrs.reverse == 0 && got.attrs.strike == 0;
         if (same) continue;
         ++found;
         text << "cell " << row << "," << column << ": model byte " << int{want.character} << " fg "
@@ -138,14 +147,17 @@ class Emulator {
       }
     }
     const VTermPos cursor = Cursor();
-    const int row = std::clamp(model.cursor_row, 1, rows_);
-    if (cursor.row != row - 1 || cursor.col != model.cursor_column - 1) {
+    const int row = std::clamp(model.cursor_row, 1, rows);
+    const int column = std::clamp(model.cursor_column, 1, columns);
+    if (cursor.row != row - 1 || cursor.col != column - 1) {
       text << "cursor " << cursor.row + 1 << "," << cursor.col + 1 << ", model " << row << ","
-           << model.cursor_column << "\n";
+           << column << "\n";
     }
     const bool visible = model.cursor_shape != CursorShape::Hidden;
-    if (cursor_visible_ != visible) text << "cursor visible " << cursor_visible_ << "\n";
-    if (visible) {
+    if (traits.cursor_visibility && cursor_visible_ != visible) {
+      text << "cursor visible " << cursor_visible_ << "\n";
+    }
+    if (visible && traits.cursor_style == CursorStyle::Decscusr) {
       const int shape = model.cursor_shape == CursorShape::Underline
                             ? VTERM_PROP_CURSORSHAPE_UNDERLINE
                             : VTERM_PROP_CURSORSHAPE_BLOCK;
@@ -168,7 +180,29 @@ class Emulator {
     return 1;
   }
 
+  // Colours as the terminal's depth gives them: its default ones without colours, the
+  // bright forms as their base with eight.
+  static bool SameColours(const VTermScreenCell& got, int foreground, bool blink, const Cell& want,
+                          const TerminalTraits& traits) {
+    const bool direct = traits.colours == ColourDepth::Direct;
+    switch (traits.colours) {
+      case ColourDepth::None:
+        return VTERM_COLOR_IS_DEFAULT_FG(&got.fg) && VTERM_COLOR_IS_DEFAULT_BG(&got.bg) &&
+               got.attrs.blink == 0;
+      case ColourDepth::Eight:
+        foreground &= 7;
+        break;
+      case ColourDepth::Sixteen:
+      case ColourDepth::Direct:
+        break;
+    }
+    return SameColour(got.fg, foreground, direct) &&
+           SameColour(got.bg, want.colours.background & 7, direct) &&
+           got.attrs.blink == (blink ? 1u : 0u);
+  }
+
   int rows_;
+  int columns_;
   VTerm* vt_;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
@@ -189,9 +223,41 @@ std::string ForeignBytes(std::string_view out, bool utf8) {
   return {};
 }
 
+// The first control sequence in `out` that a terminal of these traits lacks; empty when
+// there is none.
+std::string LackedSequence(std::string_view out, const TerminalTraits& traits) {
+  for (std::size_t start = out.find("\x1b["); start != std::string_view::npos;
+       start = out.find("\x1b[", start + 1)) {
+    std::size_t end = start + 2;
+    while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7e)) ++end;
+    const std::string_view sequence = out.substr(start, end + 1 - start);
+    const std::string_view body = sequence.substr(2);
+    const char final = sequence.back();
+    const bool lacked =
+        (final == 'X' && !traits.erase_characters) || (final == 'K' && !traits.erase_line) ||
+        (final == 'K' && traits.width > kScreenColumns) ||
+        (final == 'J' && traits.screen_erase == ScreenErase::None) ||
+        (body.starts_with("?25") && !traits.cursor_visibility) ||
+        (body.ends_with(" q") && traits.cursor_style != CursorStyle::Decscusr) ||
+        (body.starts_with("?") && final == 'c' &&
+         traits.cursor_style != CursorStyle::LinuxConsole) ||
+        (final == 'm' && traits.colours == ColourDepth::None && body != "0m") ||
+        (final == 'm' && traits.colours == ColourDepth::Eight &&
+         (body.find("9") != std::string_view::npos || body.find("10") != std::string_view::npos)) ||
+        (final == 'm' && traits.colours != ColourDepth::Direct &&
+         body.find("38;2") != std::string_view::npos);
+    if (lacked) {
+      return "ESC" + std::string(sequence.substr(1)) + " at " + std::to_string(start);
+    }
+  }
+  return {};
+}
+
 struct TraitsCase {
   const char* name;  // also the test's name
   TerminalTraits traits;
+  int terminal_rows = 25;
+  int terminal_columns = 80;
 };
 
 void PrintTo(const TraitsCase& terminal, std::ostream* out) {
@@ -207,6 +273,38 @@ TerminalTraits Traits(bool utf8, bool truecolor, int rows, bool background_erase
   return traits;
 }
 
+TraitsCase Sized(const char* name, int rows, int columns) {
+  TraitsCase terminal{name, Traits(true, false, std::min(rows, kScreenRows), true), rows, columns};
+  terminal.traits.columns = std::min(columns, kScreenColumns);
+  terminal.traits.width = columns;
+  return terminal;
+}
+
+// A VT100-class serial terminal: no colours, no erase-character, no cursor visibility or
+// shape, the screen erased from the top left.
+TraitsCase Vt100() {
+  TraitsCase terminal{"Vt100", Traits(false, false, 24, true), 24, 80};
+  terminal.traits.colours = ColourDepth::None;
+  terminal.traits.erase_characters = false;
+  terminal.traits.cursor_visibility = false;
+  terminal.traits.cursor_style = CursorStyle::None;
+  terminal.traits.screen_erase = ScreenErase::HomeToEnd;
+  return terminal;
+}
+
+TraitsCase LinuxConsole() {
+  TraitsCase terminal{"LinuxConsole", Traits(true, false, 25, true)};
+  terminal.traits.colours = ColourDepth::Eight;
+  terminal.traits.cursor_style = CursorStyle::LinuxConsole;
+  return terminal;
+}
+
+TraitsCase Xterm8() {
+  TraitsCase terminal{"Xterm8Colours", Traits(true, false, 25, true)};
+  terminal.traits.colours = ColourDepth::Eight;
+  return terminal;
+}
+
 class RendererEmulatorTest : public ::testing::TestWithParam<TraitsCase> {};
 
 TEST_P(RendererEmulatorTest, EmulatedScreenEqualsTheModelAfterRandomChanges) {
@@ -215,7 +313,7 @@ TEST_P(RendererEmulatorTest, EmulatedScreenEqualsTheModelAfterRandomChanges) {
     testing::ScriptedHost host;
     Console console(host);
     testing::RandomChanges changes(console, seed);
-    Emulator emulator(terminal.traits.rows, terminal.traits.utf8);
+    Emulator emulator(terminal.terminal_rows, terminal.traits.utf8, terminal.terminal_columns);
     Renderer renderer(terminal.traits);
     std::deque<std::string> recent;
     for (int step = 0; step < 250; ++step) {
@@ -237,6 +335,7 @@ TEST_P(RendererEmulatorTest, EmulatedScreenEqualsTheModelAfterRandomChanges) {
       std::string out;
       renderer.Render(console.screen(), out);
       ASSERT_EQ(ForeignBytes(out, terminal.traits.utf8), "");
+      ASSERT_EQ(LackedSequence(out, terminal.traits), "");
       emulator.Feed(out);
       ASSERT_EQ(emulator.Differences(console.screen(), terminal.traits), "");
       ASSERT_EQ(emulator.scrolled, 0);
@@ -252,9 +351,12 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, RendererEmulatorTest,
     ::testing::Values(TraitsCase{"Utf8", Traits(true, false, 25, true)},
                       TraitsCase{"Utf8TrueColour", Traits(true, true, 25, true)},
-                      TraitsCase{"Utf8Rows24", Traits(true, false, 24, true)},
+                      TraitsCase{"Utf8Rows24", Traits(true, false, 24, true), 24, 80},
                       TraitsCase{"NotUtf8", Traits(false, false, 25, true)},
-                      TraitsCase{"NoBackgroundErase", Traits(true, false, 25, false)}),
+                      TraitsCase{"NoBackgroundErase", Traits(true, false, 25, false)},
+                      Sized("Wide100x30", 30, 100), Sized("Wide132x43", 43, 132),
+                      Sized("Narrow60x20", 20, 60), Sized("Narrow79x25", 25, 79), Vt100(),
+                      LinuxConsole(), Xterm8()),
     [](const ::testing::TestParamInfo<TraitsCase>& terminal) {
       return std::string(terminal.param.name);
     });

@@ -160,20 +160,24 @@ TEST(RunTest, CtrlCInAnEntryBreaksTheRunAndLeavesTheFileAlone) {
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 }
 
+// The report stays readable whole, its lines broken where the terminal ends.
 TEST(RunTest, ATerminalNarrowerThan80ColumnsFailsWithIllegalFunctionCall) {
-  TempDirectory folder;
-  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
-  SessionOptions options = SetupSession(folder);
-  options.size = {25, 60};
-  PtySession run(options);
-  ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kHitAnyKey))));
-  const std::string flowed = run.Screen().Flowed();
-  EXPECT_TRUE(std::regex_search(flowed, std::regex("Illegal function call in module DRN3SET  "
-                                                   "at address [0-9A-F]{4}:[0-9A-F]{4}")))
-      << run.Screen().Dump();
-  EXPECT_FALSE(run.Screen().Contains(std::string(kBanner))) << "the form must not be drawn";
-  ASSERT_EQ(PressUntilExit(run), ExitStatus::Exited(1)) << run.Screen().Dump();
-  EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
+  for (const int columns : {60, 40}) {
+    SCOPED_TRACE(::testing::Message() << columns << " columns");
+    TempDirectory folder;
+    folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+    SessionOptions options = SetupSession(folder);
+    options.size = {25, columns};
+    PtySession run(options);
+    ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kHitAnyKey))));
+    const std::string flowed = run.Screen().Flowed();
+    EXPECT_TRUE(std::regex_search(flowed, std::regex("Illegal function call in module DRN3SET  "
+                                                     "at address [0-9A-F]{4}:[0-9A-F]{4}")))
+        << run.Screen().Dump();
+    EXPECT_FALSE(run.Screen().Contains(std::string(kBanner))) << "the form must not be drawn";
+    ASSERT_EQ(PressUntilExit(run), ExitStatus::Exited(1)) << run.Screen().Dump();
+    EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
+  }
 }
 
 TEST(RunTest, ANarrowTerminalThatObeysIsWidenedAndGivenBackItsSize) {

@@ -1,5 +1,6 @@
 #include "e2e/harness/screen_snapshot.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "e2e/harness/pc_colour.h"
@@ -152,6 +153,38 @@ std::string Differences(const ScreenSnapshot& expected, const ScreenSnapshot& ac
       out << "  column " << column << " is " << PcColourName(got.foreground) << " on "
           << PcColourName(got.background) << ", expected " << PcColourName(want.foreground)
           << " on " << PcColourName(want.background) << "\n";
+    }
+  }
+  return out.str();
+}
+
+ScreenSnapshot Cropped(const ScreenSnapshot& screen, int rows, int columns) {
+  rows = std::min(rows, screen.rows());
+  columns = std::min(columns, screen.columns());
+  ScreenSnapshot cropped(rows, columns);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      cropped.At(row, column) = screen.At(row, column);
+    }
+  }
+  cropped.cursor = screen.cursor;
+  cropped.cursor_visible = screen.cursor_visible;
+  cropped.cursor_shape = screen.cursor_shape;
+  cropped.bells = screen.bells;
+  return cropped;
+}
+
+std::string NotBlankBeyond(const ScreenSnapshot& screen, int rows, int columns, int background) {
+  std::ostringstream out;
+  int found = 0;
+  for (int row = 1; row <= screen.rows() && found < 4; ++row) {
+    for (int column = 1; column <= screen.columns() && found < 4; ++column) {
+      if (row <= rows && column <= columns) continue;
+      const ScreenCell& cell = screen.At(row, column);
+      if (cell.text == " " && cell.background == background) continue;
+      ++found;
+      out << "row " << row << " column " << column << " holds '" << cell.text << "' on "
+          << PcColourName(cell.background) << "\n";
     }
   }
   return out.str();

@@ -84,6 +84,13 @@ class ScreenSnapshot {
 // background counts.
 std::string Differences(const ScreenSnapshot& expected, const ScreenSnapshot& actual);
 
+// The top left `rows` by `columns` cells of `screen` (fewer where it is smaller), its
+// cursor with them.
+ScreenSnapshot Cropped(const ScreenSnapshot& screen, int rows, int columns);
+// Every cell of `screen` outside its top left `rows` by `columns` that is not a blank in
+// `background` (at most a few), for failure messages; empty when there is none.
+std::string NotBlankBeyond(const ScreenSnapshot& screen, int rows, int columns, int background);
+
 // A named predicate over the screen, for waiting and for failure messages.
 struct Condition {
   std::string description;
