@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/renderer.h"
+#include "console/terminfo_entry.h"
 #include "console/testing/random_changes.h"
 #include "console/testing/scripted_host.h"
 
@@ -280,28 +281,15 @@ TraitsCase Sized(const char* name, int rows, int columns) {
   return terminal;
 }
 
-// A VT100-class serial terminal: no colours, no erase-character, no cursor visibility or
-// shape, the screen erased from the top left.
-TraitsCase Vt100() {
-  TraitsCase terminal{"Vt100", Traits(false, false, 24, true), 24, 80};
-  terminal.traits.colours = ColourDepth::None;
-  terminal.traits.erase_characters = false;
-  terminal.traits.cursor_visibility = false;
-  terminal.traits.cursor_style = CursorStyle::None;
-  terminal.traits.screen_erase = ScreenErase::HomeToEnd;
-  return terminal;
-}
-
-TraitsCase LinuxConsole() {
-  TraitsCase terminal{"LinuxConsole", Traits(true, false, 25, true)};
-  terminal.traits.colours = ColourDepth::Eight;
-  terminal.traits.cursor_style = CursorStyle::LinuxConsole;
-  return terminal;
-}
-
-TraitsCase Xterm8() {
-  TraitsCase terminal{"Xterm8Colours", Traits(true, false, 25, true)};
-  terminal.traits.colours = ColourDepth::Eight;
+// The traits of TERM's entry in the system's terminfo database: a VT100-class serial
+// terminal has no colours, no erase-character and no cursor visibility or shape; the
+// Linux console eight colours and its own cursor codes; xterm eight colours.
+TraitsCase FromTerminfo(const char* name, const char* term, int rows) {
+  const std::optional<TerminalTraits> traits =
+      TraitsFromTerminfo(LoadTerminfo(term), term, TerminalSurroundings{});
+  TraitsCase terminal{name, traits.value(), rows, kScreenColumns};
+  terminal.traits.rows = rows;
+  terminal.traits.utf8 = std::string_view(term) != "vt100";
   return terminal;
 }
 
@@ -355,8 +343,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TraitsCase{"NotUtf8", Traits(false, false, 25, true)},
                       TraitsCase{"NoBackgroundErase", Traits(true, false, 25, false)},
                       Sized("Wide100x30", 30, 100), Sized("Wide132x43", 43, 132),
-                      Sized("Narrow60x20", 20, 60), Sized("Narrow79x25", 25, 79), Vt100(),
-                      LinuxConsole(), Xterm8()),
+                      Sized("Narrow60x20", 20, 60), Sized("Narrow79x25", 25, 79),
+                      FromTerminfo("Vt100", "vt100", 24), FromTerminfo("LinuxConsole", "linux", 25),
+                      FromTerminfo("Xterm", "xterm", 25),
+                      FromTerminfo("Xterm256Colours", "xterm-256color", 25)),
     [](const ::testing::TestParamInfo<TraitsCase>& terminal) {
       return std::string(terminal.param.name);
     });

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "e2e/harness/screen_assertions.h"
+#include "e2e/harness/terminal_settings.h"
 #include "e2e/testing/setup_run.h"
 
 namespace dornake::e2e {
@@ -178,6 +179,26 @@ TEST(RunTest, ATerminalNarrowerThan80ColumnsFailsWithIllegalFunctionCall) {
     ASSERT_EQ(PressUntilExit(run), ExitStatus::Exited(1)) << run.Screen().Dump();
     EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
   }
+}
+
+// A terminal that can't place the cursor can't show the form: the report, and nothing
+// else, on a terminal left in its own mode.
+TEST(RunTest, ATerminalWithoutCursorAddressingFailsAtOnceAndIsLeftUntouched) {
+  TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  SessionOptions options = SetupSession(folder);
+  std::erase_if(options.environment,
+                [](const std::string& entry) { return entry.starts_with("TERM="); });
+  options.environment.push_back("TERM=dumb");
+  PtySession run(options);
+  ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(1)));
+  EXPECT_TRUE(std::regex_match(run.Screen().RowText(2),
+                               std::regex("Illegal function call in module DRN3SET  at address "
+                                          "[0-9A-F]{4}:[0-9A-F]{4} *")))
+      << run.Screen().Dump();
+  EXPECT_EQ(run.Transcript().find('\x1b'), std::string::npos) << "no escape sequence is sent";
+  EXPECT_EQ(SettingsDifference(run.InitialSettings(), run.Settings()), "");
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
 }
 
 TEST(RunTest, ANarrowTerminalThatObeysIsWidenedAndGivenBackItsSize) {

@@ -77,6 +77,7 @@ std::string ExitStatus::Describe() const {
 
 PtySession::PtySession(const SessionOptions& options)
     : obey_resize_requests_(options.obey_resize_requests), terminal_(options.size) {
+  FeedTerminal(options.terminal_setup);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.size.rows);
   size.ws_col = static_cast<unsigned short>(options.size.columns);
@@ -101,6 +102,13 @@ PtySession::PtySession(const SessionOptions& options)
   }
   close(slave);
   reader_ = std::thread([this] { ReadOutput(); });
+}
+
+void PtySession::FeedTerminal(std::string_view bytes) {
+  std::lock_guard lock(mutex_);
+  std::string dropped;
+  terminal_.Feed(bytes, dropped);
+  changed_.notify_all();
 }
 
 void PtySession::Spawn(const SessionOptions& options, int slave) {

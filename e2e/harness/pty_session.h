@@ -30,6 +30,9 @@ struct SessionOptions {
   bool obey_resize_requests = false;
   // The terminal's settings before the start; the kernel's defaults without.
   std::optional<termios> initial_settings;
+  // Bytes the terminal was sent before the program started, as a shell or another
+  // program leaves it (a cursor style, a mode); its answers to them are dropped.
+  std::string terminal_setup;
 };
 
 // TERM=xterm-256color, LANG=C.UTF-8 and a PATH: the environment of a plain terminal.
@@ -81,6 +84,10 @@ class PtySession {
   // The terminal's settings now, and as they were before the program started.
   termios Settings() const;
   const termios& InitialSettings() const { return initial_settings_; }
+
+  // Bytes for the terminal as another program on it would send them, not the program
+  // under test (what the terminal does with them shows how it was left).
+  void FeedTerminal(std::string_view bytes);
 
   // Changes the terminal's size as a window would; the kernel sends SIGWINCH.
   void Resize(TerminalSize size);
