@@ -15,7 +15,6 @@
 namespace dornake::e2e {
 namespace {
 
-constexpr const char* kDropToNobody = "/usr/bin/setpriv";
 constexpr const char* kPython = "/usr/bin/python3";
 
 ProgramOutput RunSetup(const std::vector<std::string>& arguments) {
@@ -110,12 +109,7 @@ TEST(CommandLineRunTest, AwkwardValuesAreSavedShownAsJsonAndOnTheFormAndKeptByTh
   PtySession run(SetupSession(folder));
   ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
   EXPECT_EQ(Differences(ExpectedForm(shown), run.Screen()), "") << run.Screen().Dump();
-  run.Type(std::string(8, '\r'));
-  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
-  run.Type("y");
-  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(25, kManualPrompt)));
-  run.Type("n");
-  ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
+  ASSERT_TRUE(SaveUnchanged(run));
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), expected_file) << "the form's save keeps every value";
 }
 
@@ -201,18 +195,12 @@ TEST(CommandLineRunTest, TheInteractiveRunWorksOnTheFolderOfDirectory) {
 }
 
 TEST(CommandLineRunTest, AFileThatMayNotBeWrittenFailsTheSetWithTheFormsWords) {
-  if (::geteuid() != 0 || ::access(kDropToNobody, X_OK) != 0) {
-    GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
-  }
+  if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
   TempDirectory folder;
   const std::string config = TestData("DORNAKE.CFG");
-  folder.Write("DORNAKE.CFG", config);
-  ASSERT_EQ(::chmod(folder.File("DORNAKE.CFG").c_str(), 0444), 0);
-  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  WriteReadOnlyFixture(folder);
   const std::string dir = folder.path().string();
-  // Root may write any file: the program runs as nobody, as a user would.
-  const std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                              SetupProgram()};
+  const std::vector<std::string> as_nobody = AsNobody(SetupProgram());
   std::vector<std::string> set = as_nobody;
   set.insert(set.end(), {"-C", dir, "--set", "7=.06"});
   const ProgramOutput failed = RunProgram(kDropToNobody, set, TerminalEnvironment());
