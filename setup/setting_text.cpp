@@ -16,16 +16,19 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at) {
   const std::size_t start = at;
   const std::uint8_t lead = byte(at++);
   if (lead < 0x80) return lead;
-  std::size_t length = 0;
-  char32_t code = 0;
-  char32_t least = 0;
+  // The sequence's length after the lead byte, the lead's bits, the least code of that length.
+  std::size_t length = 3;
+  char32_t code = lead & 0x07u;
+  char32_t least = 0x10000;
   if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 1, code = lead & 0x1Fu, least = 0x80;
+    length = 1;
+    code = lead & 0x1Fu;
+    least = 0x80;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 2, code = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 3, code = lead & 0x07u, least = 0x10000;
-  } else {
+    length = 2;
+    code = lead & 0x0Fu;
+    least = 0x800;
+  } else if (lead < 0xF0 || lead > 0xF4) {
     return std::nullopt;
   }
   constexpr char32_t kNone = 0x7FFFFFFF;
