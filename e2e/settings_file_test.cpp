@@ -8,21 +8,14 @@
 namespace dornake::e2e {
 namespace {
 
-constexpr const char* kDropToNobody = "/usr/bin/setpriv";
-
 TEST(SettingsFileTest, AReadOnlyFileLoadsButIsNotSavedAndStaysAsItWas) {
-  if (::geteuid() != 0 || ::access(kDropToNobody, X_OK) != 0) {
-    GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
-  }
+  if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
   TempDirectory folder;
   const std::string config = TestData("DORNAKE.CFG");
-  folder.Write("DORNAKE.CFG", config);
-  ASSERT_EQ(::chmod(folder.File("DORNAKE.CFG").c_str(), 0444), 0);
-  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  WriteReadOnlyFixture(folder);
 
-  // Root may write any file: the program runs as nobody, as a user would.
   SessionOptions options = SetupSession(folder);
-  options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", options.program};
+  options.arguments = AsNobody(options.program);
   options.program = kDropToNobody;
   PtySession run(options);
   ASSERT_TRUE(ScreenReaches(run, TextAt(16, kValueColumn, kFixtureSettings[7]) && EntryAwaited(1)));
@@ -53,12 +46,7 @@ TEST(SettingsFileTest, ANameWithCommasIsSavedSoThatItLoadsBackWhole) {
     PtySession run(SetupSession(folder));
     ASSERT_TRUE(ScreenReaches(run, TextAt(16, kValueColumn, settings[7]) && EntryAwaited(1)));
     EXPECT_EQ(Differences(ExpectedForm(settings), run.Screen()), "") << run.Screen().Dump();
-    run.Type(std::string(8, '\r'));
-    ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
-    run.Type("y");
-    ASSERT_TRUE(ScreenReaches(run, PromptAwaited(25, kManualPrompt)));
-    run.Type("n");
-    ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
+    ASSERT_TRUE(SaveUnchanged(run));
     SettingTexts written = settings;
     written[0] = "\"Smith, Jones & Co\"";
     EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(written));

@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "console/open_host.h"
 #include "setup/file_system.h"
 #include "setup/process_runner.h"
+#include "setup/run_command_line.h"
 #include "setup/setup_flow.h"
 
 extern char** environ;
@@ -31,9 +34,7 @@ std::vector<std::string> Environment() {
   return entries;
 }
 
-}  // namespace
-
-int main() {
+int RunInteractive() {
   std::unique_ptr<dornake::ConsoleHost> host = dornake::OpenConsoleHost();
   dornake::Console console(*host);
   dornake::SetupSystem system{
@@ -41,4 +42,24 @@ int main() {
       {dornake::RealProcessRunner(), Environment(), ProgramDirectory()},
   };
   return dornake::RunSetup(console, system);
+}
+
+int ChangeDirectory(const std::string& path) {
+  return ::chdir(path.c_str()) == 0 ? 0 : -errno;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc <= 1) return RunInteractive();
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  dornake::CommandLineSystem system{
+      dornake::RealFileSystem(),
+      ChangeDirectory,
+      RunInteractive,
+      dornake::ReadTerminalEnvironment().utf8,
+      std::cout,
+      std::cerr,
+  };
+  return dornake::RunCommandLine(arguments, system);
 }

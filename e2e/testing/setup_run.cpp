@@ -1,5 +1,8 @@
 #include "e2e/testing/setup_run.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -33,6 +36,37 @@ std::string SetupProgram() {
 
 std::string TestData(std::string_view name) {
   return ReadFileBytes(std::filesystem::path(DORNAKE_E2E_TESTDATA) / name);
+}
+
+bool CanRunAsNobody() {
+  return ::geteuid() == 0 && ::access(kDropToNobody, X_OK) == 0;
+}
+
+std::vector<std::string> AsNobody(const std::string& program) {
+  return {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+}
+
+void WriteReadOnlyFixture(const TempDirectory& folder) {
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  if (::chmod(folder.File("DORNAKE.CFG").c_str(), 0444) != 0 ||
+      ::chmod(folder.path().c_str(), 0777) != 0) {
+    throw std::runtime_error("chmod failed in " + folder.path().string());
+  }
+}
+
+::testing::AssertionResult SaveUnchanged(PtySession& run) {
+  run.Type(std::string(8, '\r'));
+  if (::testing::AssertionResult asked = ScreenReaches(run, PromptAwaited(15, kConfirmPrompt));
+      !asked) {
+    return asked;
+  }
+  run.Type("y");
+  if (::testing::AssertionResult offered = ScreenReaches(run, PromptAwaited(25, kManualPrompt));
+      !offered) {
+    return offered;
+  }
+  run.Type("n");
+  return ProgramEndsWith(run, ExitStatus::Exited(0));
 }
 
 std::string ConfigBytes(const SettingTexts& settings) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/screen_snapshot.h"
@@ -69,6 +70,18 @@ Condition PromptAwaited(int column, std::string_view prompt);
 // Types `key` until the program ends, as a user does at "Hit any key": a key typed
 // during the short pause before that wait is discarded.
 std::optional<ExitStatus> PressUntilExit(PtySession& run, std::string_view key = "x");
+
+// Root may write any file: tests of files a user may not write run the program as nobody,
+// through setpriv.
+inline constexpr const char* kDropToNobody = "/usr/bin/setpriv";
+bool CanRunAsNobody();
+// setpriv's arguments that run `program` as nobody, to which the program's own follow.
+std::vector<std::string> AsNobody(const std::string& program);
+// Gives `folder` the fixture's DORNAKE.CFG, read-only, in a folder anyone may write.
+void WriteReadOnlyFixture(const TempDirectory& folder);
+
+// At the form: Enter on every entry, Y, then N at the manual offer; the run ends with 0.
+::testing::AssertionResult SaveUnchanged(PtySession& run);
 
 // Waits until the program has taken the terminal: no echo, no line editing.
 ::testing::AssertionResult TerminalTaken(PtySession& run);

@@ -1,0 +1,218 @@
+// The program started with arguments, as an administrator's script starts it: the
+// output, status and file of whole runs, and the form of an interactive run afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "e2e/harness/screen_assertions.h"
+#include "e2e/testing/program_output.h"
+#include "e2e/testing/setup_run.h"
+
+namespace dornake::e2e {
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+ProgramOutput RunSetup(const std::vector<std::string>& arguments) {
+  return RunProgram(SetupProgram(), arguments, TerminalEnvironment());
+}
+
+std::string Described(const ProgramOutput& run) {
+  return "status " + std::to_string(run.status) + "\nout:\n" + run.out + "err:\n" + run.err;
+}
+
+TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
+  TempDirectory folder;
+  const std::string config = TestData("DORNAKE.CFG");
+  folder.Write("DORNAKE.CFG", config);
+  const std::string dir = folder.path().string();
+
+  const ProgramOutput help = RunSetup({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR]\n")) << help.out;
+  EXPECT_EQ(help.err, "");
+
+  const ProgramOutput version = RunSetup({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "dornake-setup 1.0.0\n");
+
+  const std::pair<std::vector<std::string>, std::string> errors[] = {
+      {{"-C", dir, "--frobnicate"}, "dornake-setup: unrecognized option '--frobnicate'\n"},
+      {{"-C", dir, "-q"}, "dornake-setup: invalid option -- 'q'\n"},
+      {{"-C", dir, "--set", "7"}, "dornake-setup: option '--set' needs NAME=VALUE, not '7'\n"},
+      {{"-C", dir, "--show", "--set", "7=.06"},
+       "dornake-setup: --show and --set cannot be combined\n"},
+  };
+  for (const auto& [arguments, message] : errors) {
+    const ProgramOutput run = RunSetup(arguments);
+    EXPECT_EQ(run.status, 2) << Described(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, message + "Try 'dornake-setup --help'\n");
+  }
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
+}
+
+// Awkward values as --set takes them (UTF-8), and as the file and the form hold them.
+struct Awkward {
+  std::string given;
+  std::string stored;  // the line of the file
+  std::string shown;   // on the form
+};
+const Awkward kAwkward[8] = {
+    {"Smith, Jones & Co", "\"Smith, Jones & Co\"", "Smith, Jones & Co"},
+    {"  12 Main St", "\"  12 Main St\"", "  12 Main St"},
+    {"Café Ñandú", "Caf\x82 \xa5\x61nd\xa3", "Café Ñandú"},
+    {"FL 34208 ", "\"FL 34208 \"", "FL 34208 "},
+    {"\x1b[31m\t½", "\x1b[31m\t\xab", "←[31m○½"},
+    {"", "", ""},
+    {".07 \"net\"", ".07 \"net\"", ".07 \"net\""},
+    {"Say \"hi\"", "Say \"hi\"", "Say \"hi\""},
+};
+
+TEST(CommandLineRunTest, AwkwardValuesAreSavedShownAsJsonAndOnTheFormAndKeptByTheForm) {
+  TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  std::vector<std::string> arguments = {"--directory=" + folder.path().string()};
+  for (int n = 1; n <= 8; ++n)
+    arguments.push_back("--set=" + std::to_string(n) + "=" + kAwkward[n - 1].given);
+  const ProgramOutput set = RunSetup(arguments);
+  ASSERT_EQ(set.status, 0) << Described(set);
+  std::string expected_file;
+  for (const Awkward& value : kAwkward) expected_file += value.stored + "\r\n";
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), expected_file);
+
+  // What --show --json gives is what was set, read by a JSON reader of its own.
+  const ProgramOutput json = RunSetup({"-C", folder.path().string(), "--show", "--json"});
+  ASSERT_EQ(json.status, 0) << Described(json);
+  if (::access(kPython, X_OK) == 0) {
+    folder.Write("shown.json", json.out);
+    std::string given;
+    for (const Awkward& value : kAwkward) given += value.given + '\0';
+    folder.Write("given", given);
+    const std::string script =
+        "import json, sys\n"
+        "shown = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+        "given = open(sys.argv[2], 'rb').read().decode('utf-8').split('\\0')[:8]\n"
+        "print(list(shown.values()) == given and list(shown)[0] == 'company_name')\n";
+    const ProgramOutput check =
+        RunProgram(kPython, {"-c", script, folder.File("shown.json"), folder.File("given")},
+                   TerminalEnvironment());
+    EXPECT_EQ(check.out, "True\n") << check.err << json.out;
+  }
+
+  SettingTexts shown;
+  for (int n = 0; n < 8; ++n) shown[static_cast<std::size_t>(n)] = kAwkward[n].shown;
+  PtySession run(SetupSession(folder));
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+  EXPECT_EQ(Differences(ExpectedForm(shown), run.Screen()), "") << run.Screen().Dump();
+  ASSERT_TRUE(SaveUnchanged(run));
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), expected_file) << "the form's save keeps every value";
+}
+
+TEST(CommandLineRunTest, EveryByteComesOutAsJsonAndGoesBackThroughSet) {
+  if (::access(kPython, X_OK) != 0) GTEST_SKIP() << "needs python3 as a JSON reader";
+  TempDirectory folder;
+  // Every byte a quoted item can hold: all but 0, 26 and the double quote.
+  std::string all;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != 26 && byte != '"') all += static_cast<char>(byte);
+  }
+  SettingTexts settings = kFixtureSettings;
+  settings[0] = "\"" + all.substr(0, 127) + "\"";
+  settings[7] = "\"" + all.substr(127) + "\"";
+  folder.Write("DORNAKE.CFG", ConfigBytes(settings));
+  const ProgramOutput json = RunSetup({"-C", folder.path().string(), "--show", "--json"});
+  ASSERT_EQ(json.status, 0) << Described(json);
+  folder.Write("shown.json", json.out);
+
+  // Python's own code page 437 is the measure; the values come back as UTF-8 arguments.
+  const std::string script =
+      "import json, sys\n"
+      "shown = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+      "raw = open(sys.argv[2], 'rb').read()\n"
+      "ok = shown['company_name'] + shown['payable_to'] == raw.decode('cp437')\n"
+      "sys.stdout.buffer.write(b'ok' if ok else b'differs')\n"
+      "open(sys.argv[3], 'wb').write(shown['company_name'].encode('utf-8'))\n"
+      "open(sys.argv[4], 'wb').write(shown['payable_to'].encode('utf-8'))\n";
+  folder.Write("raw", all);
+  const ProgramOutput check =
+      RunProgram(kPython,
+                 {"-c", script, folder.File("shown.json"), folder.File("raw"), folder.File("one"),
+                  folder.File("eight")},
+                 TerminalEnvironment());
+  EXPECT_EQ(check.out, "ok") << check.err << json.out;
+
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  const ProgramOutput set =
+      RunSetup({"-C", folder.path().string(), "--set", "1=" + folder.Read("one"), "--set",
+                "8=" + folder.Read("eight")});
+  ASSERT_EQ(set.status, 0) << Described(set);
+  EXPECT_EQ(set.out.find('\x1b'), std::string::npos) << "no control byte reaches the terminal";
+  const ProgramOutput again = RunSetup({"-C", folder.path().string(), "--show", "--json"});
+  EXPECT_EQ(again.out, json.out);
+}
+
+TEST(CommandLineRunTest, ASecondIdenticalSetWritesNothing) {
+  TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  const std::vector<std::string> set = {"-C",    folder.path().string(), "--set", "tax-percent=.06",
+                                        "--set", "1=Smith, Jones & Co",  "--json"};
+  const ProgramOutput first = RunSetup(set);
+  ASSERT_EQ(first.status, 0) << Described(first);
+  EXPECT_TRUE(first.out.starts_with("{\n  \"changed\": true,")) << first.out;
+  const std::string saved = folder.Read("DORNAKE.CFG");
+
+  const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.File("DORNAKE.CFG").c_str(), long_ago, 0), 0);
+  const ProgramOutput second = RunSetup(set);
+  EXPECT_EQ(second.status, 0) << Described(second);
+  EXPECT_TRUE(second.out.starts_with("{\n  \"changed\": false,")) << second.out;
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.File("DORNAKE.CFG").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtim.tv_sec, 1000000000) << "the file was written again";
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), saved);
+}
+
+TEST(CommandLineRunTest, TheInteractiveRunWorksOnTheFolderOfDirectory) {
+  TempDirectory folder;
+  TempDirectory elsewhere;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  SessionOptions options = SetupSession(elsewhere);
+  options.arguments = {"-C", folder.path().string()};
+  PtySession run(options);
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+  EXPECT_EQ(Differences(ExpectedForm(kFixtureSettings), run.Screen()), "") << run.Screen().Dump();
+  run.Type("Acme\r\r\r\r\r\r\r\ryn");
+  ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
+  SettingTexts changed = kFixtureSettings;
+  changed[0] = "Acme";
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(changed));
+  EXPECT_FALSE(elsewhere.Exists("DORNAKE.CFG"));
+}
+
+TEST(CommandLineRunTest, AFileThatMayNotBeWrittenFailsTheSetWithTheFormsWords) {
+  if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
+  TempDirectory folder;
+  const std::string config = TestData("DORNAKE.CFG");
+  WriteReadOnlyFixture(folder);
+  const std::string dir = folder.path().string();
+  const std::vector<std::string> as_nobody = AsNobody(SetupProgram());
+  std::vector<std::string> set = as_nobody;
+  set.insert(set.end(), {"-C", dir, "--set", "7=.06"});
+  const ProgramOutput failed = RunProgram(kDropToNobody, set, TerminalEnvironment());
+  EXPECT_EQ(failed.status, 1) << Described(failed);
+  EXPECT_EQ(failed.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Path/File access error\n");
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
+
+  std::vector<std::string> check = as_nobody;
+  check.insert(check.end(), {"-C", dir, "--check"});
+  const ProgramOutput checked = RunProgram(kDropToNobody, check, TerminalEnvironment());
+  EXPECT_EQ(checked.status, 0) << Described(checked) << "a read-only file loads";
+}
+
+}  // namespace
+}  // namespace dornake::e2e

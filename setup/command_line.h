@@ -1,0 +1,40 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dornake {
+
+inline constexpr std::string_view ProgramName = "dornake-setup";
+
+// The exit status of a usage error, or of a value that cannot be stored.
+inline constexpr int kExitUsage = 2;
+
+// A setting to change, as given: its number and the value's bytes.
+struct SettingChange {
+  int number = 0;
+  std::string value;
+};
+
+// What the arguments ask for. Without arguments: the interactive run.
+struct CommandLine {
+  enum class Action { Interactive, Help, Version, Show, Check, Set, UsageError };
+  Action action = Action::Interactive;
+  std::vector<std::string> directories;  // each -C in turn, the later ones within the earlier
+  bool json = false;
+  bool dry_run = false;
+  std::vector<SettingChange> changes;
+  std::string error;  // for a usage error: what is wrong, naming the argument
+};
+
+// Reads the arguments after the program's name. --help and --version answer at once,
+// as soon as they are met; anything malformed is a usage error.
+CommandLine ParseCommandLine(std::span<const std::string> arguments);
+
+// What --help and --version print.
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace dornake

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dornake {
+
+// Settings are code page 437 bytes. These turn them into what a terminal, a JSON reader
+// or a message may be given, and a value from the command line into such bytes.
+
+// A setting as printed for a person: on a UTF-8 locale every byte as its PC glyph (so a
+// control byte shows as its glyph and never acts on the terminal); otherwise the
+// characters 32 to 126 as they are and every other byte as '?', as on the form.
+std::string ShownSetting(std::string_view cp437, bool utf8);
+
+// A setting as a JSON string, quotes included: UTF-8, with control bytes as escapes of
+// the same code, so that every byte comes back as it was.
+std::string JsonText(std::string_view cp437);
+
+// Text from the command line, echoed in a message: control characters, and bytes that
+// are no character of the locale, as '?'.
+std::string ShownArgument(std::string_view text, bool utf8);
+
+// A value from the command line as code page 437 bytes, or why it has none. On a UTF-8
+// locale the value is UTF-8: each character becomes the byte that shows it on the PC,
+// and control characters their own code; otherwise each byte stands for itself.
+struct Cp437Value {
+  std::optional<std::string> bytes;
+  std::string refusal;  // when there are no bytes
+};
+Cp437Value Cp437FromArgument(std::string_view text, bool utf8);
+
+}  // namespace dornake
