@@ -21,9 +21,12 @@ endif()
 # (relro and BIND_NOW). _FORTIFY_SOURCE needs optimisation, and the sanitizers of the
 # test and fuzz builds check those calls in their own way.
 add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
-if(NOT DORNAKE_SANITIZE AND NOT DORNAKE_FUZZ)
-  add_compile_options(
-    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+if(NOT DORNAKE_SANITIZE AND NOT DORNAKE_FUZZ
+   AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(DORNAKE_FORTIFIED ON)
+  add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+else()
+  set(DORNAKE_FORTIFIED OFF)
 endif()
 add_link_options(-Wl,-z,relro -Wl,-z,now)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
