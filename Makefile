@@ -1,5 +1,5 @@
 # The set-up commands of the README. Each builds what it needs first.
-.PHONY: all build demo test test-sanitize bench fuzz package deps clean
+.PHONY: all build demo test test-sanitize bench fuzz package screenshot deps clean
 
 all: build
 
@@ -39,6 +39,10 @@ fuzz:
 # The Debian package: build/dornake-setup_<version>_<arch>.deb
 package: build
 	cd build && cpack -G DEB
+
+# doc/form.png: the form in an 80x25 xterm under Xvfb (installs what it needs).
+screenshot: build
+	scripts/screenshot.sh
 
 clean:
 	rm -rf build build-sanitize build-fuzz

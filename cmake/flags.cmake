@@ -14,3 +14,21 @@ if(DORNAKE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+
+# Hardened as Debian builds its packages (dpkg-buildflags with hardening=+all): checked
+# libc calls (_FORTIFY_SOURCE), a stack protector, format-string checks, and programs
+# that are position independent with their relocations read-only and bound at start
+# (relro and BIND_NOW). _FORTIFY_SOURCE needs optimisation, and the sanitizers of the
+# test and fuzz builds check those calls in their own way.
+add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
+if(NOT DORNAKE_SANITIZE AND NOT DORNAKE_FUZZ
+   AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(DORNAKE_FORTIFIED ON)
+  add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+else()
+  set(DORNAKE_FORTIFIED OFF)
+endif()
+add_link_options(-Wl,-z,relro -Wl,-z,now)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()

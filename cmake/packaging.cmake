@@ -1,13 +1,17 @@
 # The Debian package: `cpack -G DEB` in the build folder installs the same files as
 # `cmake --install` under /usr, with the shared libraries it needs as dependencies and
 # a print spooler as a recommendation (the manual can be printed without one through an
-# interpreter of one's own).
-set(DORNAKE_PACKAGE_MAINTAINER "dornake-setup maintainers <maintainers@dornake-setup.invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
+# interpreter of one's own). debian_package_files.cmake then adds what only the
+# package has: its changelog and lintian overrides.
+set(DORNAKE_PACKAGE_MAINTAINER "dornake-setup maintainers <maintainers@dornake.invalid>"
+    CACHE STRING "Maintainer of the Debian package, who also signs its changelog")
+# The Debian revision: the top entry of packaging/changelog.Debian.in names the version.
+set(DORNAKE_PACKAGE_VERSION ${PROJECT_VERSION}-1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dornake-setup)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+string(REGEX REPLACE ".*-" "" CPACK_DEBIAN_PACKAGE_RELEASE ${DORNAKE_PACKAGE_VERSION})
 set(CPACK_PACKAGE_CONTACT ${DORNAKE_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "set-up program of the Dornake invoicing application")
@@ -28,5 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client | lpr")
+
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_package_files.cmake)
+set(CPACK_DORNAKE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(CPACK_DORNAKE_OBJCOPY ${CMAKE_OBJCOPY})
 
 include(CPack)

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "command/key_wait.h"
+
 namespace dornake::command {
 
 namespace {
@@ -63,6 +65,12 @@ class SystemCalls : public CommandSystem {
     end.status = end.exited ? WEXITSTATUS(status) : 0;
     end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return end;
+  }
+
+  bool AtTerminal() override { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+  void WaitForKey(std::string_view prompt) override {
+    WaitForKeyAt(STDIN_FILENO, STDOUT_FILENO, prompt);
   }
 };
 

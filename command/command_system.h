@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dornake::command {
@@ -32,6 +33,13 @@ class CommandSystem {
   virtual ProgramEnd RunProgram(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& environment) = 0;
+  // Whether standard input and standard output are both a terminal: someone is there
+  // to read a message and press a key.
+  virtual bool AtTerminal() = 0;
+  // Writes `prompt` to standard output and waits for one key on the terminal of
+  // standard input, without echo and without waiting for Enter; the terminal's
+  // settings are put back after it.
+  virtual void WaitForKey(std::string_view prompt) = 0;
 };
 
 CommandSystem& RealCommandSystem();

@@ -82,7 +82,7 @@ TEST_F(StandInInterpreter, SaysWhenTheFileOrTheSpoolerOrThePrinterIsMissing) {
   } cases[] = {
       {false, true, 0, "dornake-command: DORNAKE2.DOC: no such file, nothing printed\n"},
       {true, false, 0,
-       "dornake-command: no print spooler (lp or lpr) found on PATH, DORNAKE2.DOC not printed\n"},
+       "dornake-command: no print spooler (lp or lpr) on PATH, DORNAKE2.DOC not printed\n"},
       {true, true, 1,
        "dornake-command: the printer did not take DORNAKE2.DOC (lp ended with status 1; is a "
        "printer set up?)\n"},
@@ -115,6 +115,18 @@ TEST_F(StandInInterpreter, NeverRunsASpoolerFromTheWorkingFolder) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_FALSE(fs::exists(record.string() + ".args"));
+}
+
+TEST_F(StandInInterpreter, AnswersVersionAndHelp) {
+  const ProgramRun version = Run({"--version"}, "/usr/bin:/bin");
+  ASSERT_TRUE(version.finished);
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "dornake-command " DORNAKE_VERSION "\n");
+  const ProgramRun help = Run({"--help"}, "/usr/bin:/bin");
+  ASSERT_TRUE(help.finished);
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: dornake-command /C COPY <file> LPT1:\n")) << help.out;
+  EXPECT_EQ(help.err, "");
 }
 
 }  // namespace

@@ -153,9 +153,72 @@ TEST(RunCommandLine, WithoutASpoolerSaysSoAndStartsNothing) {
       RunLine(system, {"/C", "COPY", "DORNAKE2.DOC", "LPT1:"}, {"PATH=/usr/bin:/bin"});
   EXPECT_EQ(outcome.status, kCommandFailed);
   EXPECT_EQ(outcome.err,
-            "dornake-command: no print spooler (lp or lpr) found on PATH, DORNAKE2.DOC not "
+            "dornake-command: no print spooler (lp or lpr) on PATH, DORNAKE2.DOC not "
             "printed\n");
   EXPECT_TRUE(system.runs.empty());
+}
+
+TEST(RunCommandLine, AnswersHelpAndVersionOnStandardOutput) {
+  for (const std::string option : {"--help", "--version"}) {
+    FakeCommandSystem system;
+    system.at_terminal = true;
+    const Outcome outcome = RunLine(system, {option});
+    SCOPED_TRACE(option);
+    EXPECT_EQ(outcome.status, kCommandDone);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(system.key_prompts.empty());
+    if (option == "--version") {
+      EXPECT_EQ(outcome.out, "dornake-command " DORNAKE_VERSION "\n");
+    } else {
+      EXPECT_TRUE(outcome.out.starts_with("usage: dornake-command /C COPY <file> LPT1:\n"))
+          << outcome.out;
+      EXPECT_NE(outcome.out.find("dornake-command(1)"), std::string::npos) << outcome.out;
+    }
+  }
+}
+
+// A failed command at the terminal: its message on the terminal, then the prompt and a
+// wait for a key; without a terminal the message goes to standard error and nothing waits.
+TEST(RunCommandLine, WaitsForAKeyAfterAFailureAtTheTerminal) {
+  const std::string no_file = "dornake-command: MISSING.DOC: no such file, nothing printed\n";
+  const std::string no_command = "dornake-command: /C needs a command to carry out\n";
+  const std::string usage = "dornake-command: usage: dornake-command /C COPY <file> LPT1:\n";
+  const std::string printed = "DORNAKE2.DOC sent to the printer\n";
+  struct Case {
+    std::vector<std::string> line;
+    bool at_terminal;
+    int status;
+    std::string out_at_wait;  // what the terminal shows when the key is awaited; "": no wait
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"/C", "COPY", "MISSING.DOC", "LPT1:"}, true, kCommandFailed, no_file, no_file + "\n", ""},
+      {{"/C"}, true, kCommandNotUnderstood, no_command, no_command + "\n", ""},
+      {{"/C", "COPY", "MISSING.DOC", "LPT1:"}, false, kCommandFailed, "", "", no_file},
+      // Success ends at once, at the terminal too.
+      {{"/C", "COPY", "DORNAKE2.DOC", "LPT1:"}, true, kCommandDone, "", printed, ""},
+      // Without /C there is no command: a mistake of whoever typed it, told at once.
+      {{"COPY", "DORNAKE2.DOC", "LPT1:"}, true, kCommandNotUnderstood, "", "", usage},
+  };
+  for (const Case& c : cases) {
+    FakeCommandSystem system;
+    AddManualAndSpooler(system);
+    system.at_terminal = c.at_terminal;
+    std::ostringstream out;
+    std::ostringstream err;
+    std::string out_at_wait;
+    system.on_key_wait = [&] { out_at_wait = out.str(); };
+    const int status = RunCommandLine(c.line, {{"PATH=/usr/bin:/bin"}, system, out, err});
+    SCOPED_TRACE(Joined(c.line) + (c.at_terminal ? " at the terminal" : " without a terminal"));
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(system.key_prompts, c.out_at_wait.empty()
+                                      ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"Press any key to continue"});
+    EXPECT_EQ(out_at_wait, c.out_at_wait);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+  }
 }
 
 }  // namespace

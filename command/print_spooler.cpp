@@ -46,7 +46,7 @@ int PrintFile(const std::string& path, const std::string& shown_name,
   const std::optional<Spooler> spooler =
       FindSpooler(SearchPath(context.environment), context.system);
   if (!spooler) {
-    context.err << kMessagePrefix << "no print spooler (lp or lpr) found on PATH, " << shown_name
+    context.err << kMessagePrefix << "no print spooler (lp or lpr) on PATH, " << shown_name
                 << " not printed\n";
     return kCommandFailed;
   }

@@ -28,14 +28,14 @@ ScreenSnapshot WhiteOnBlackClear() {
   return clear;
 }
 
+const std::string kNoSpooler =
+    "dornake-command: no print spooler (lp or lpr) on PATH, DORNAKE2.DOC not printed";
+
 class ManualPrintTest : public ::testing::Test {
  protected:
   // The program in `folder_`, with `interpreter` as COMSPEC, at the manual offer.
   void StartAtTheOffer(const std::string& interpreter) {
-    folder_.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
-    SessionOptions options = SetupSession(folder_);
-    std::erase_if(options.environment,
-                  [](const std::string& entry) { return entry.starts_with("COMSPEC="); });
+    SessionOptions options = Session();
     options.environment.push_back("COMSPEC=" + interpreter);
     run_.emplace(options);
     ASSERT_TRUE(ScreenReaches(*run_, EntryAwaited(1)));
@@ -43,11 +43,30 @@ class ManualPrintTest : public ::testing::Test {
     ASSERT_TRUE(ScreenReaches(*run_, PromptAwaited(25, kManualPrompt)));
   }
 
+  // Without COMSPEC: the stand-in interpreter beside the program, and a PATH of one
+  // empty folder, so that it finds no print spooler.
+  SessionOptions StandInWithoutSpooler() {
+    SessionOptions options = Session();
+    std::erase_if(options.environment,
+                  [](const std::string& entry) { return entry.starts_with("PATH="); });
+    options.environment.push_back("PATH=" + interpreters_.path().string());
+    return options;
+  }
+
   std::string WriteInterpreter(const std::string& script) {
     const std::string path = interpreters_.File("interpreter");
     interpreters_.Write("interpreter", script);
     fs::permissions(path, fs::perms::owner_all);
     return path;
+  }
+
+  SessionOptions Session() {
+    folder_.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+    folder_.Write("DORNAKE2.DOC", "MANUAL\r\n");
+    SessionOptions options = SetupSession(folder_);
+    std::erase_if(options.environment,
+                  [](const std::string& entry) { return entry.starts_with("COMSPEC="); });
+    return options;
   }
 
   std::string SavedFirstSetting() const {
@@ -102,6 +121,41 @@ TEST_F(ManualPrintTest, AnInterpreterThatCannotBeStartedIsReportedBelowTheOffer)
   EXPECT_EQ(screen.TextAt(kPromptRow, 25, 33), kManualPrompt.substr(0, 33)) << screen.Dump();
   EXPECT_EQ(SavedFirstSetting(), "Globex");
   ASSERT_EQ(PressUntilExit(*run_), ExitStatus::Exited(1)) << run_->Screen().Dump();
+}
+
+// The stand-in's message would be cleared away at once by the end of the run: it waits
+// for a key under it first.
+TEST_F(ManualPrintTest, WithoutASpoolerTheStandInSaysSoAndWaitsForAKey) {
+  run_.emplace(StandInWithoutSpooler());
+  ASSERT_TRUE(ScreenReaches(*run_, EntryAwaited(1)));
+  run_->Type(std::string(8, '\r') + "y");
+  ASSERT_TRUE(ScreenReaches(*run_, PromptAwaited(25, kManualPrompt)));
+  run_->Type("Y");
+  ASSERT_TRUE(ScreenReaches(*run_, TextAt(21, 1, kNoSpooler) &&
+                                       TextAt(22, 1, "Press any key to continue") &&
+                                       CursorAt(22, 26)));
+  EXPECT_EQ(run_->WaitExit(std::chrono::milliseconds(200)), std::nullopt)
+      << "the run ended without waiting for the key";
+  EXPECT_EQ(run_->Screen().TextAt(5, 27, 30), kBanner) << "the form stays under the message";
+
+  run_->Type("\x1b[A");  // a key with an escape sequence, taken whole
+  ASSERT_TRUE(ProgramEndsWith(*run_, ExitStatus::Exited(0)));
+  EXPECT_EQ(Differences(WhiteOnBlackClear(), run_->Screen()), "") << run_->Screen().Dump();
+  EXPECT_EQ(folder_.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
+}
+
+// With the keys in a file there is nobody to press one: the message goes to standard
+// error (here the terminal) and the run ends at once.
+TEST_F(ManualPrintTest, WithRedirectedInputTheStandInDoesNotWait) {
+  SessionOptions options = StandInWithoutSpooler();
+  folder_.Write("keys", std::string(8, '\r') + "YY");
+  options.standard_input_file = folder_.File("keys");
+  run_.emplace(options);
+  ASSERT_TRUE(ProgramEndsWith(*run_, ExitStatus::Exited(0)));
+  const std::string transcript = run_->Transcript();
+  EXPECT_NE(transcript.find(kNoSpooler + "\r\n"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Press any key"), std::string::npos) << transcript;
+  EXPECT_EQ(Differences(WhiteOnBlackClear(), run_->Screen()), "") << run_->Screen().Dump();
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #!/bin/sh
 # Builds the Debian package with `cpack -G DEB`, as the README says, and checks its file
 # list, its fields (dependencies found by dpkg-shlibdeps, the print spooler only
-# recommended), and that the program unpacked from it renders its page and runs.
-# Usage: check_debian_package.sh CPACK BUILD_DIR VERSION
+# recommended), its changelog and copyright, that lintian finds nothing in it, and that
+# the programs unpacked from it render their pages and run.
+# Usage: check_debian_package.sh CPACK BUILD_DIR VERSION UPSTREAM_VERSION MAINTAINER FORTIFIED
+#   FORTIFIED: ON for a build hardened as released packages are (optimised, without
+#   sanitizers); the package of any other build is no package to lint.
 set -eu
 . "$(dirname "$0")/check_lib.sh"
 
 version=$3
+upstream_version=$4
+maintainer=$5
+fortified=$6
 must cpack "$1" -G DEB --config "$2/CPackConfig.cmake" -B "$scratch/out"
 package="$scratch/out/dornake-setup_${version}_$(dpkg --print-architecture).deb"
 if [ ! -f "$package" ]; then
@@ -24,12 +30,19 @@ drwxr-xr-x root/root ./usr/bin/
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/dornake-setup/
+-rw-r--r-- root/root ./usr/share/doc/dornake-setup/NEWS.md
 -rw-r--r-- root/root ./usr/share/doc/dornake-setup/README.md
+-rw-r--r-- root/root ./usr/share/doc/dornake-setup/changelog.Debian.gz
+-rw-r--r-- root/root ./usr/share/doc/dornake-setup/copyright
 drwxr-xr-x root/root ./usr/share/doc/dornake-setup/examples/
 -rw-r--r-- root/root ./usr/share/doc/dornake-setup/examples/DORNAKE.CFG
 -rw-r--r-- root/root ./usr/share/doc/dornake-setup/examples/DORNAKE2.DOC
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/dornake-setup
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/dornake-command.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/dornake-setup.1.gz
 LIST
 if diff -u "$scratch/expected" "$scratch/listed"; then
@@ -52,7 +65,9 @@ field Version "$(printf '%s' "$version" | sed 's/\./\\./g')"
 field Architecture "$(dpkg --print-architecture)"
 field Section 'utils'
 field Priority 'optional'
-field Maintainer '[^<>]+ <[^<>@ ]+@[^<>@ ]+>'
+field Maintainer "$(printf '%s' "$maintainer" | sed 's/[].[\\*^$+?(){}|]/\\&/g')"
+printf '%s\n' "$maintainer" | grep -Eqx '[^<>]+ <[^<>@ ]+@[^<>@ ]+>' ||
+  fail maintainer_address "\"$maintainer\" is no name and address"
 field Recommends 'cups-client \| lpr'
 depends=$(dpkg-deb -f "$package" Depends)
 # The libraries the programs link, each with its least version, found by dpkg-shlibdeps.
@@ -72,15 +87,52 @@ esac
 field Description 'set-up program of the Dornake invoicing application'
 
 dpkg-deb -x "$package" "$scratch/root"
+doc="$scratch/root/usr/share/doc/dornake-setup"
 for program in dornake-setup dornake-command; do
-  if readelf -S "$scratch/root/usr/bin/$program" | grep -Eq '\.(symtab|debug_info)'; then
-    fail "stripped_$program" "the packaged $program has a symbol table or debug information"
+  if readelf -S "$scratch/root/usr/bin/$program" | grep -Eq '\.(symtab|debug_info|comment)'; then
+    fail "stripped_$program" "the packaged $program has a symbol table, debug information or .comment"
   else
     pass "stripped_$program"
   fi
 done
 
+# The changelog's top entry is this version, signed by the package's maintainer.
+gzip -dc "$doc/changelog.Debian.gz" >"$scratch/changelog"
+for item in "Version $version" "Maintainer $maintainer" "Distribution unstable"; do
+  got=$(dpkg-parsechangelog -l "$scratch/changelog" -S "${item%% *}")
+  if [ "$got" = "${item#* }" ]; then
+    pass "changelog_${item%% *}"
+  else
+    fail "changelog_${item%% *}" "\"$got\", expected \"${item#* }\""
+  fi
+done
+
+# The copyright file in the machine-readable format, with the licence text of LICENSE.
+if head -n 1 "$doc/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+  grep -qx 'License: Expat' "$doc/copyright"; then
+  pass copyright_format
+else
+  fail copyright_format "no DEP-5 header or no Expat licence: $(head -n 3 "$doc/copyright")"
+fi
+sed -n '/^ Permission/,$p' "$doc/copyright" | sed 's/^ //; s/^\.$//' >"$scratch/license"
+sed -n '/^Permission/,$p' "$here/../LICENSE" >"$scratch/license.expected"
+if diff -u "$scratch/license.expected" "$scratch/license"; then
+  pass copyright_license
+else
+  fail copyright_license "the licence in copyright differs from LICENSE"
+fi
+
+# Debian's own checks; infos too, so that each one left is overridden with its reason.
+if [ "$fortified" != ON ]; then
+  echo "lintian: not run on the package of a build without _FORTIFY_SOURCE"
+elif lintian --fail-on error,warning,info --display-info "$package" >"$scratch/lintian" 2>&1; then
+  pass lintian
+else
+  cat "$scratch/lintian"
+  fail lintian "lintian found something in the package"
+fi
+
 # The package's own programs, unpacked, run as installed ones do.
-sub_check check_manual_page.sh "$scratch/root/usr/share/man/man1/dornake-setup.1.gz" "$version"
-sub_check check_installed_program.sh "$scratch/root/usr/bin"
+check_installed "$scratch/root/usr" "$upstream_version"
 finish

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build into a scratch prefix as `cmake --install` does for a user, checks
-# that exactly the program, the stand-in interpreter, the manual page and the
-# documentation land in their places, that the page renders, and that the installed
+# that exactly the program, the stand-in interpreter, the manual pages and the
+# documentation land in their places, that the pages render, and that the installed
 # program runs from there.
 # Usage: check_install.sh CMAKE BUILD_DIR VERSION
 set -eu
@@ -13,9 +13,12 @@ must install "$1" --install "$2" --prefix "$prefix"
 (cd "$prefix" && find . -mindepth 1 \( -type f -o -type l \) -printf '%m %p\n' | sort) \
   >"$scratch/installed"
 sort >"$scratch/expected" <<'LIST'
+644 ./share/doc/dornake-setup/NEWS.md
 644 ./share/doc/dornake-setup/README.md
+644 ./share/doc/dornake-setup/copyright
 644 ./share/doc/dornake-setup/examples/DORNAKE.CFG
 644 ./share/doc/dornake-setup/examples/DORNAKE2.DOC
+644 ./share/man/man1/dornake-command.1.gz
 644 ./share/man/man1/dornake-setup.1.gz
 755 ./bin/dornake-command
 755 ./bin/dornake-setup
@@ -26,6 +29,5 @@ else
   fail installed_files "the installed files and their modes differ (- expected, + installed)"
 fi
 
-sub_check check_manual_page.sh "$prefix/share/man/man1/dornake-setup.1.gz" "$3"
-sub_check check_installed_program.sh "$prefix/bin"
+check_installed "$prefix" "$3"
 finish

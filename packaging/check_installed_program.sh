@@ -2,12 +2,14 @@
 # Runs an installed dornake-setup from BIN_DIR with its keys in a file, without a
 # terminal, as a script would: each case starts it in a fresh folder and checks its exit
 # status, what it wrote, the settings file, and what reached the print spooler (a fake
-# `lp` first on PATH that records its arguments and the file it was given).
-# Usage: check_installed_program.sh BIN_DIR
+# `lp` first on PATH that records its arguments and the file it was given), and that
+# the installed stand-in interpreter gives its version.
+# Usage: check_installed_program.sh BIN_DIR VERSION
 set -eu
 . "$(dirname "$0")/check_lib.sh"
 
 bin_dir=$1
+version=$2
 examples=$bin_dir/../share/doc/dornake-setup/examples
 
 mkdir "$scratch/spooler"
@@ -126,5 +128,12 @@ begin_case reports_missing_file
 run "$bin_dir/dornake-setup" none "" 1 "File not found in module DRN3SET  at address " unset
 expect_missing "DORNAKE.CFG" "$folder/DORNAKE.CFG"
 end_case
+
+got=$("$bin_dir/dornake-command" --version)
+if [ "$got" = "dornake-command $version" ]; then
+  pass command_version
+else
+  fail command_version "dornake-command --version wrote \"$got\""
+fi
 
 finish

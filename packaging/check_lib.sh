@@ -23,6 +23,15 @@ sub_check() {
   if [ "$sub_status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 }
 
+# check_installed ROOT VERSION: the manual pages and the programs installed under ROOT
+# (share/man/man1, bin) render and run.
+check_installed() {
+  for page in dornake-setup dornake-command; do
+    sub_check check_manual_page.sh "$1/share/man/man1/$page.1.gz" "$2"
+  done
+  sub_check check_installed_program.sh "$1/bin" "$2"
+}
+
 # must NAME COMMAND...: a step the checks after it need; its failure ends the check.
 must() {
   must_name=$1

@@ -4,82 +4,26 @@
 // formatting slip counts as missing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/failure.h"
 #include "console/program_end.h"
+#include "packaging/rendered_page.h"
 #include "setup/manual_print.h"
 #include "setup/setup_form.h"
 
 namespace dornake {
 namespace {
 
-// One paragraph a line: wide enough that nothing is broken or hyphenated.
-std::vector<std::string> RenderedPage() {
-  const std::string page = DORNAKE_MANUAL_PAGE;
-  if (page.find('\'') != std::string::npos) ADD_FAILURE() << "unquotable path " << page;
-  const std::string command = "MANWIDTH=2000 man -l '" + page + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return {};
-  }
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0) << command << " gave:\n" << text;
-
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 const std::vector<std::string>& Page() {
-  static const std::vector<std::string> lines = RenderedPage();
+  static const std::vector<std::string> lines = RenderedPage(DORNAKE_MANUAL_PAGE);
   return lines;
 }
 
-// The lines of section `name`, up to the next heading.
 std::vector<std::string> Section(std::string_view name) {
-  std::vector<std::string> lines;
-  bool inside = false;
-  for (const std::string& line : Page()) {
-    const bool heading = !line.empty() && line[0] != ' ';
-    if (heading)
-      inside = line == name;
-    else if (inside)
-      lines.push_back(line);
-  }
-  EXPECT_FALSE(lines.empty()) << "no section " << name;
-  return lines;
-}
-
-bool Holds(const std::vector<std::string>& lines, std::string_view text) {
-  for (const std::string& line : lines) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// A tagged paragraph: the tag at the section's indent, alone on its line or followed by
-// its text after two spaces or more.
-bool HasTag(const std::vector<std::string>& lines, const std::string& tag) {
-  std::string escaped;
-  for (char c : tag) {
-    if (std::string_view(R"(\^$.|?*+()[]{})").find(c) != std::string_view::npos) escaped += '\\';
-    escaped += c;
-  }
-  const std::regex item(" {7}" + escaped + "( {2,}\\S.*)?");
-  for (const std::string& line : lines) {
-    if (std::regex_match(line, item)) return true;
-  }
-  return false;
+  return SectionOf(Page(), name);
 }
 
 std::string Trimmed(std::string_view text) {

@@ -62,4 +62,9 @@ ProgramEnd FakeCommandSystem::RunProgram(const std::string& program,
   return next_end;
 }
 
+void FakeCommandSystem::WaitForKey(std::string_view prompt) {
+  key_prompts.emplace_back(prompt);
+  if (on_key_wait) on_key_wait();
+}
+
 }  // namespace dornake::command::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,9 +28,14 @@ class FakeCommandSystem : public CommandSystem {
   bool IsProgram(const std::string& path) override;
   ProgramEnd RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                         const std::vector<std::string>& environment) override;
+  bool AtTerminal() override { return at_terminal; }
+  void WaitForKey(std::string_view prompt) override;
 
   ProgramEnd next_end{0, true, 0, 0};
   std::vector<Run> runs;
+  bool at_terminal = false;
+  std::vector<std::string> key_prompts;  // one for each wait for a key
+  std::function<void()> on_key_wait;     // called at each wait, when set
 
  private:
   struct Entry {

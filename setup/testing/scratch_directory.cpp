@@ -40,8 +40,8 @@ ScratchDirectory::ScratchDirectory() : previous_(CurrentDirectory()) {
 }
 
 ScratchDirectory::~ScratchDirectory() {
-  (void)::chdir(previous_.c_str());
   std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
