@@ -38,7 +38,7 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
 
   const ProgramOutput version = RunSetup({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "dornake-setup 1.0.0\n");
+  EXPECT_EQ(version.out, "dornake-setup " DORNAKE_VERSION "\n");
 
   const std::pair<std::vector<std::string>, std::string> errors[] = {
       {{"-C", dir, "--frobnicate"}, "dornake-setup: unrecognized option '--frobnicate'\n"},
