@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/key_sequences.h"
 #include "console/offscreen_host.h"
 #include "console/terminal_host.h"
 #include "console/tty.h"
@@ -60,8 +61,10 @@ bool ErasesInBackground(std::string_view term) {
 TerminalEnvironment ReadTerminalEnvironment() {
   const std::string_view colorterm = Variable("COLORTERM");
   const std::string_view term = Variable("TERM");
-  return TerminalEnvironment{colorterm == "truecolor" || colorterm == "24bit", LocaleIsUtf8(),
-                             std::string(term), ErasesInBackground(term)};
+  return TerminalEnvironment{
+      colorterm == "truecolor" || colorterm == "24bit", LocaleIsUtf8(), std::string(term),
+      ErasesInBackground(term),
+      InsideMultiplexer(term, !Variable("TMUX").empty(), !Variable("STY").empty())};
 }
 
 std::unique_ptr<ConsoleHost> OpenConsoleHost() {
@@ -77,6 +80,7 @@ std::unique_ptr<ConsoleHost> OpenConsoleHost() {
     options.utf8 = environment.utf8;
     options.term = environment.term;
     options.background_erase = environment.background_erase;
+    options.multiplexer = environment.multiplexer;
     if (std::unique_ptr<TerminalHost> host = TerminalHost::Start(tty, options)) return host;
     tty.Close(fd);
   }

@@ -15,6 +15,7 @@ struct TerminalEnvironment {
   bool utf8 = false;
   std::string term;
   bool background_erase = true;
+  bool multiplexer = false;  // TMUX or STY set, or a TERM of tmux or GNU screen
 };
 TerminalEnvironment ReadTerminalEnvironment();
 

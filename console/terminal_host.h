@@ -23,6 +23,7 @@ struct TerminalOptions {
   bool utf8 = true;
   std::string term;
   bool background_erase = true;  // erases fill in the background colour
+  bool multiplexer = false;      // inside tmux or GNU screen: ESC and a key are two keys
 };
 
 // The console on a terminal: the model drawn on the terminal's normal screen from its
