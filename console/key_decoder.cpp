@@ -12,9 +12,10 @@
 //   UTF-8, or ISO-8859-1 outside a UTF-8 locale: the code page 437 byte of the character
 //
 // Inside tmux or GNU screen, which join Esc and the key typed after it into one write, ESC
-// followed by anything but "[", "O" or ESC is the Esc key and then that key; "ESC O" begins
-// only the SS3 keys a multiplexer sends (A B C D F H P Q R S), and "ESC [" or "ESC O" with
-// nothing after it is Esc and then "[" or "O". Alt with a key cannot be told from Esc there.
+// followed by anything but "[", "O" or ESC is the Esc key and then that key, and "ESC [" or
+// "ESC O" with nothing after it that can go on a sequence is Esc and then "[" or "O". Alt
+// with a key cannot be told from Esc there. GNU screen passes on the outer terminal's
+// sequences unchanged, so every CSI and SS3 sequence is still read as everywhere else.
 //
 // While replies are expected (terminal_reply.h) these are answers, never keys:
 //
@@ -45,8 +46,6 @@ constexpr std::size_t kMaxReplyPending = 256;  // device attributes can be long
 constexpr unsigned char kEsc = 0x1B;
 constexpr Key kOther = Key::Named(KeyName::Other);
 constexpr Key kEscKey = Key::Char(kEsc);
-// The SS3 finals a multiplexer sends: the cursor keys in application mode, F1 to F4.
-constexpr std::string_view kMultiplexerSs3Finals = "ABCDFHPQRS";
 
 unsigned char At(std::string_view bytes, std::size_t i) {
   return static_cast<unsigned char>(bytes[i]);
@@ -268,10 +267,6 @@ class Scanner {
     while (i < b.size() && IsParameter(At(b, i))) ++i;
     if (i == b.size()) return final_ ? Made(i, kOther) : Incomplete();
     unsigned char c = At(b, i);
-    if (i == 2 && multiplexer_ &&
-        kMultiplexerSs3Finals.find(static_cast<char>(c)) == std::string_view::npos) {
-      return Made(1, kEscKey);  // Esc, then "O" and what follows typed
-    }
     if (!IsFinal(c) && !IsIntermediate(c)) {
       return i == 2 ? Introducer(Key::AltOf('O')) : Made(i, kOther);
     }

@@ -279,7 +279,10 @@ TEST(KeyDecoder, InsideAMultiplexerEscAndTheNextKeyAreTwoKeys) {
             {"\x1b\x1bn", {kEsc, kEsc, n}},
             {"\x1bO", {kEsc, Key::Char('O')}},  // Esc, then a capital O
             {"\x1b[", {kEsc, Key::Char('[')}},
-            {"\x1bOhio", {kEsc, Key::Char('O'), Key::Char('h'), Key::Char('i'), Key::Char('o')}},
+            {"\x1bO\x1b", {kEsc, Key::Char('O'), kEsc}},
+            // Esc, then a capital O and a letter within the escape time: an SS3 sequence,
+            // as GNU screen passes on the outer terminal's (rxvt's Ctrl-Left below).
+            {"\x1bOhio", {kOther, Key::Char('i'), Key::Char('o')}},
             {"\x1bO\r", {kEsc, Key::Char('O'), Key::Char(13)}},
             {"\x1b[\r", {kEsc, Key::Char('['), Key::Char(13)}},
             // The multiplexer's own sequences still begin with ESC [ and ESC O.
@@ -287,6 +290,7 @@ TEST(KeyDecoder, InsideAMultiplexerEscAndTheNextKeyAreTwoKeys) {
             {"\x1bOA", {N(KeyName::Up)}},
             {"\x1bOP", {Key::Fn(1)}},
             {"\x1bOS", {Key::Fn(4)}},
+            {"\x1bOd", {N(KeyName::CtrlLeft)}},
             {"\x1bOH", {N(KeyName::Home)}},
             {"\x1b[1~", {N(KeyName::Home)}},
             {"\x1b[1;5D", {N(KeyName::CtrlLeft)}},
