@@ -5,10 +5,27 @@
 //   127                  Backspace, as 8
 //   ESC                  Esc, once nothing follows within the short wait
 //   ESC letter/digit/-/= Alt with that key; ESC with any other key: a key without a character
+//   ESC TAB              Shift-Tab on the Linux console (TERM=linux)
 //   ESC [ ... final      CSI sequences; ESC O ... final  SS3 sequences (key_sequences.cpp)
 //   ESC [ [ A..E         F1 to F5 on the Linux console
 //   ESC ESC sequence     that key with Alt (rxvt, and xterm with metaSendsEscape)
 //   UTF-8, or ISO-8859-1 outside a UTF-8 locale: the code page 437 byte of the character
+//
+// Inside tmux or GNU screen, which join Esc and the key typed after it into one write, ESC
+// followed by anything but "[", "O" or ESC is the Esc key and then that key, and "ESC [" or
+// "ESC O" with nothing after it that can go on a sequence is Esc and then "[" or "O". Alt
+// with a key cannot be told from Esc there. GNU screen passes on the outer terminal's
+// sequences unchanged, so every CSI and SS3 sequence is still read as everywhere else.
+//
+// While replies are expected (terminal_reply.h) these are answers, never keys:
+//
+//   ESC P ... ESC \      a DCS string (DECRQSS's answer), its text kept up to a bound; CAN,
+//                        SUB, another ESC or the end of the (host's longer) wait cut it off
+//                        and it is dropped
+//   CSI ? Pd ; Ps $ y    DECRPM, the state of a DEC private mode
+//   CSI ? ... c          device attributes (CSI > ... c too)
+//
+// and while a cursor position report is expected, "CSI row ; column R" is one.
 //
 // A sequence is framed as ECMA-48 frames it (parameters 0x30-0x3F, intermediates 0x20-0x2F,
 // a final 0x40-0x7E), with rxvt's "CSI n $" ending at its '$'. A byte that cannot go on
@@ -25,8 +42,10 @@ namespace dornake {
 namespace {
 
 constexpr std::size_t kMaxPending = 32;
+constexpr std::size_t kMaxReplyPending = 256;  // device attributes can be long
 constexpr unsigned char kEsc = 0x1B;
 constexpr Key kOther = Key::Named(KeyName::Other);
+constexpr Key kEscKey = Key::Char(kEsc);
 
 unsigned char At(std::string_view bytes, std::size_t i) {
   return static_cast<unsigned char>(bytes[i]);
@@ -51,15 +70,22 @@ struct Scan {
   bool complete = false;  // false: a sequence that more bytes may finish
   std::size_t length = 0;
   Key key = kOther;
-  std::optional<Position> report;  // instead of a key
-  bool sequence = false;           // a whole CSI or SS3 sequence
+  std::optional<Position> report;      // instead of a key
+  std::optional<TerminalReply> reply;  // instead of a key
+  bool status_string = false;          // "ESC P": a DCS reply begins, instead of a key
+  bool sequence = false;               // a whole CSI or SS3 sequence
 };
 
 Scan Incomplete() {
   return Scan{};
 }
 Scan Made(std::size_t length, Key key, bool sequence = false) {
-  return Scan{true, length, key, std::nullopt, sequence};
+  Scan scan;
+  scan.complete = true;
+  scan.length = length;
+  scan.key = key;
+  scan.sequence = sequence;
+  return scan;
 }
 
 // One character of text: a UTF-8 sequence, or one byte outside a UTF-8 locale.
@@ -69,10 +95,20 @@ struct Character {
   std::optional<char32_t> code_point;  // none: malformed
 };
 
+// What the scanner is to expect besides keys.
+struct Expecting {
+  bool cursor_report = false;
+  bool replies = false;
+};
+
 class Scanner {
  public:
-  Scanner(bool utf8, TermFamily family, bool expect_report, bool final)
-      : utf8_(utf8), family_(family), expect_report_(expect_report), final_(final) {}
+  Scanner(const KeyDecoder::Options& options, TermFamily family, Expecting expecting, bool final)
+      : utf8_(options.utf8),
+        multiplexer_(options.multiplexer),
+        family_(family),
+        expecting_(expecting),
+        final_(final) {}
 
   Scan Next(std::string_view b, bool allow_report = true) const {
     unsigned char c = At(b, 0);
@@ -134,11 +170,18 @@ class Scanner {
   }
 
   Scan Escape(std::string_view b, bool allow_report) const {
-    if (b.size() == 1) return final_ ? Made(1, Key::Char(kEsc)) : Incomplete();
+    if (b.size() == 1) return final_ ? Made(1, kEscKey) : Incomplete();
     unsigned char c = At(b, 1);
+    if (c == 'P' && expecting_.replies && allow_report) {
+      Scan scan = Made(2, kOther);
+      scan.status_string = true;
+      return scan;
+    }
     if (c == '[') return Csi(b, allow_report);
     if (c == 'O') return Ss3(b);
     if (c == kEsc) return EscapeEscape(b);
+    if (multiplexer_) return Made(1, kEscKey);  // the key after it is read for itself
+    if (c == '\t' && family_ == TermFamily::Linux) return Made(2, Key::Named(KeyName::ShiftTab));
     if (c < 0x20 || c == 0x7F) return Made(2, kOther);  // Alt-Enter, Alt-Backspace ...
     if (IsAltKey(c)) return Made(2, Key::AltOf(static_cast<char>(c)));
     if (c < 0x80) return Made(2, kOther);
@@ -150,17 +193,21 @@ class Scanner {
   // ESC before a whole sequence is Alt held with that key; otherwise the first ESC is
   // the Esc key by itself.
   Scan EscapeEscape(std::string_view b) const {
-    if (b.size() == 2) return final_ ? Made(1, Key::Char(kEsc)) : Incomplete();
+    if (b.size() == 2) return final_ ? Made(1, kEscKey) : Incomplete();
     unsigned char c = At(b, 2);
-    if (c != '[' && c != 'O') return Made(1, Key::Char(kEsc));
+    if (c != '[' && c != 'O') return Made(1, kEscKey);
     Scan inner = Next(b.substr(1), false);
     if (!inner.complete) return inner;
-    if (!inner.sequence) return Made(1, Key::Char(kEsc));
+    if (!inner.sequence) return Made(1, kEscKey);
     return Made(inner.length + 1, WithAlt(inner.key), true);
   }
 
+  // "ESC [" or "ESC O" that goes no further: Alt with that key, or in a multiplexer Esc
+  // and then the character.
+  Scan Introducer(Key alone) const { return multiplexer_ ? Made(1, kEscKey) : Made(2, alone); }
+
   Scan Csi(std::string_view b, bool allow_report) const {
-    if (b.size() == 2) return final_ ? Made(2, kOther) : Incomplete();
+    if (b.size() == 2) return final_ ? Introducer(kOther) : Incomplete();
     if (At(b, 2) == '[') return LinuxFunction(b);
     std::size_t i = 2;
     while (i < b.size() && IsParameter(At(b, i))) ++i;
@@ -181,18 +228,27 @@ class Scanner {
     }
     if (i == b.size()) return final_ ? Made(i, kOther) : Incomplete();
     unsigned char last = At(b, i);
-    if (!IsFinal(last) && last != '$') return Made(i, kOther);  // broken off
+    if (!IsFinal(last) && last != '$') {  // broken off
+      return i == 2 ? Introducer(kOther) : Made(i, kOther);
+    }
     if (malformed) return Made(i + 1, kOther, true);
     ControlSequence sequence{false, b.substr(2, parameters_end - 2),
                              b.substr(parameters_end, i - parameters_end), static_cast<char>(last)};
-    if (allow_report && expect_report_) {
+    if (allow_report && expecting_.replies) {
+      if (std::optional<TerminalReply> reply = ReplyOf(sequence)) {
+        Scan scan = Made(i + 1, kOther, true);
+        scan.reply = std::move(reply);
+        return scan;
+      }
+    }
+    if (allow_report && expecting_.cursor_report) {
       if (std::optional<Position> report = CursorReport(sequence)) {
         Scan scan = Made(i + 1, kOther, true);
         scan.report = report;
         return scan;
       }
     }
-    return Made(i + 1, SequenceKey(sequence, family_), true);
+    return Made(i + 1, SequenceKey(sequence), true);
   }
 
   Scan LinuxFunction(std::string_view b) const {
@@ -202,25 +258,26 @@ class Scanner {
     ControlSequence sequence;
     sequence.final = static_cast<char>(c);
     sequence.linux_function = true;
-    return Made(4, SequenceKey(sequence, family_), true);
+    return Made(4, SequenceKey(sequence), true);
   }
 
   Scan Ss3(std::string_view b) const {
-    if (b.size() == 2) return final_ ? Made(2, Key::AltOf('O')) : Incomplete();
+    if (b.size() == 2) return final_ ? Introducer(Key::AltOf('O')) : Incomplete();
     std::size_t i = 2;
     while (i < b.size() && IsParameter(At(b, i))) ++i;
     if (i == b.size()) return final_ ? Made(i, kOther) : Incomplete();
     unsigned char c = At(b, i);
     if (!IsFinal(c) && !IsIntermediate(c)) {
-      return i == 2 ? Made(2, Key::AltOf('O')) : Made(i, kOther);
+      return i == 2 ? Introducer(Key::AltOf('O')) : Made(i, kOther);
     }
     ControlSequence sequence{true, b.substr(2, i - 2), {}, static_cast<char>(c)};
-    return Made(i + 1, SequenceKey(sequence, family_), true);
+    return Made(i + 1, SequenceKey(sequence), true);
   }
 
   bool utf8_;
+  bool multiplexer_;
   TermFamily family_;
-  bool expect_report_;
+  Expecting expecting_;
   bool final_;
 };
 
@@ -238,12 +295,13 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
       // An overlong sequence: its remaining bytes go with it, kept nowhere.
       if (IsParameter(c) || IsIntermediate(c)) continue;
       discarding_ = false;
-      keys.push_back(kOther);
+      if (!discarding_reply_) keys.push_back(kOther);
       if (IsFinal(c)) continue;
     }
     pending_.push_back(byte);
     Drain(false, keys);
-    if (pending_.size() >= kMaxPending) {
+    if (pending_.size() >= PendingLimit()) {
+      discarding_reply_ = expect_replies_ && MayBeginReply(pending_);
       pending_.clear();
       discarding_ = true;
     }
@@ -253,13 +311,17 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
 void KeyDecoder::Timeout(std::vector<Key>& keys) {
   if (discarding_) {
     discarding_ = false;
-    keys.push_back(kOther);
+    if (!discarding_reply_) keys.push_back(kOther);
   }
   Drain(true, keys);
 }
 
 bool KeyDecoder::Pending() const {
-  return discarding_ || !pending_.empty();
+  return discarding_ || !pending_.empty() || status_.has_value();
+}
+
+std::size_t KeyDecoder::PendingLimit() const {
+  return expect_replies_ && MayBeginReply(pending_) ? kMaxReplyPending : kMaxPending;
 }
 
 void KeyDecoder::ExpectCursorReport(bool expect) {
@@ -270,13 +332,45 @@ std::optional<Position> KeyDecoder::TakeCursorReport() {
   return std::exchange(report_, {});
 }
 
+void KeyDecoder::ExpectReplies(bool expect) {
+  expect_replies_ = expect;
+}
+
+std::vector<TerminalReply> KeyDecoder::TakeReplies() {
+  return std::exchange(replies_, {});
+}
+
+bool KeyDecoder::PendingReply() const {
+  return status_.has_value() || (discarding_ && discarding_reply_) ||
+         (expect_replies_ && MayBeginReply(pending_));
+}
+
 void KeyDecoder::Drain(bool final, std::vector<Key>& keys) {
-  Scanner scanner(options_.utf8, family_, expect_report_, final);
+  Scanner scanner(options_, family_, Expecting{expect_report_, expect_replies_}, final);
   std::size_t start = 0;
-  while (start < pending_.size()) {
-    Scan scan = scanner.Next(std::string_view(pending_).substr(start));
+  while (start < pending_.size() || (final && status_)) {
+    std::string_view rest = std::string_view(pending_).substr(start);
+    if (status_) {
+      std::size_t used = 0;
+      const StatusString::Step step = status_->Take(rest, final, used);
+      start += used;
+      if (step == StatusString::Step::More) break;
+      if (step == StatusString::Step::Ended) {
+        TerminalReply reply;
+        reply.kind = TerminalReply::Kind::StatusString;
+        reply.text = status_->Text();
+        replies_.push_back(std::move(reply));
+      }
+      status_.reset();  // a broken one is dropped: a reply cut off is still no key
+      continue;
+    }
+    Scan scan = scanner.Next(rest);
     if (!scan.complete) break;
-    if (scan.report) {
+    if (scan.status_string) {
+      status_.emplace();
+    } else if (scan.reply) {
+      replies_.push_back(std::move(*scan.reply));
+    } else if (scan.report) {
       report_ = scan.report;
     } else {
       keys.push_back(scan.key);

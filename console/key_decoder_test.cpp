@@ -250,6 +250,65 @@ TEST(KeyDecoder, OtherLocalesReadBytesAsLatin1) {
       Utf8(false));
 }
 
+KeyDecoder::Options InMultiplexer(std::string term) {
+  KeyDecoder::Options options;
+  options.term = std::move(term);
+  options.multiplexer = true;
+  return options;
+}
+
+// tmux and GNU screen send Esc and the key typed after it within their escape time in one
+// write: the two keys, and not Alt with the second.
+TEST(KeyDecoder, InsideAMultiplexerEscAndTheNextKeyAreTwoKeys) {
+  const Key n = Key::Char('n');
+  for (std::string_view term : {"tmux-256color", "screen", "xterm-256color"}) {
+    ExpectCases(
+        {
+            {"\x1bn", {kEsc, n}},
+            {"\x1bnew", {kEsc, n, Key::Char('e'), Key::Char('w')}},
+            {"\x1b"
+             "5",
+             {kEsc, Key::Char('5')}},
+            {"\x1b ", {kEsc, Key::Char(' ')}},
+            {"\x1b,", {kEsc, Key::Char(',')}},
+            {"\x1b\r", {kEsc, Key::Char(13)}},
+            {"\x1b\x7f", {kEsc, Key::Char(8)}},
+            {"\x1b\t", {kEsc, Key::Char(9)}},
+            {"\x1b\xc3\xa9", {kEsc, Key::Char(0x82)}},
+            {"\x1b\x1b", {kEsc, kEsc}},
+            {"\x1b\x1bn", {kEsc, kEsc, n}},
+            {"\x1bO", {kEsc, Key::Char('O')}},  // Esc, then a capital O
+            {"\x1b[", {kEsc, Key::Char('[')}},
+            {"\x1bO\x1b", {kEsc, Key::Char('O'), kEsc}},
+            // Esc, then a capital O and a letter within the escape time: an SS3 sequence,
+            // as GNU screen passes on the outer terminal's (rxvt's Ctrl-Left below).
+            {"\x1bOhio", {kOther, Key::Char('i'), Key::Char('o')}},
+            {"\x1bO\r", {kEsc, Key::Char('O'), Key::Char(13)}},
+            {"\x1b[\r", {kEsc, Key::Char('['), Key::Char(13)}},
+            // The multiplexer's own sequences still begin with ESC [ and ESC O.
+            {"\x1b[A", {N(KeyName::Up)}},
+            {"\x1bOA", {N(KeyName::Up)}},
+            {"\x1bOP", {Key::Fn(1)}},
+            {"\x1bOS", {Key::Fn(4)}},
+            {"\x1bOd", {N(KeyName::CtrlLeft)}},
+            {"\x1bOH", {N(KeyName::Home)}},
+            {"\x1b[1~", {N(KeyName::Home)}},
+            {"\x1b[1;5D", {N(KeyName::CtrlLeft)}},
+            {"\x1b[15;2~", {Key::Fn(5, kShift)}},
+            {"\x1b\x1b[A", {kOther}},
+            {"\x1b[Z", {N(KeyName::ShiftTab)}},
+        },
+        InMultiplexer(std::string(term)));
+  }
+}
+
+TEST(KeyDecoder, ShiftTabOfTheLinuxConsoleIsAltTabElsewhere) {
+  KeyDecoder::Options linux_console;
+  linux_console.term = "linux";
+  ExpectCases({{"\x1b\t", {N(KeyName::ShiftTab)}}, {"\x1b\r", {kOther}}}, linux_console);
+  ExpectCases({{"\x1b\t", {kOther}}}, Utf8(true));
+}
+
 // Whatever the bytes, each key is one the PC has, every byte goes into a key, and how the
 // bytes are split between reads changes nothing.
 bool IsValidKey(const Key& key) {
@@ -273,7 +332,7 @@ bool IsValidKey(const Key& key) {
 TEST(KeyDecoder, AnyBytesMakeValidKeysHoweverTheyAreSplit) {
   // Mostly the bytes that sequences are made of, so that most streams hold some.
   static constexpr std::string_view kAlphabet =
-      "\x1b\x1b\x1b[[O;;0125~$^@ADPRZadu\r\x7f\x80\xc3\xe2\xa9";
+      "\x1b\x1b\x1b[[O;;0125~$^@ADPRZadu\r\x7f\x80\xc3\xe2\xa9??P\\cy\t\x18";
   std::minstd_rand random(20261222);
   for (int round = 0; round < 2000; ++round) {
     std::string bytes;
@@ -284,9 +343,16 @@ TEST(KeyDecoder, AnyBytesMakeValidKeysHoweverTheyAreSplit) {
     }
     KeyDecoder::Options options = Utf8(random() % 2 == 0);
     options.term = random() % 3 == 0 ? "rxvt" : random() % 2 == 0 ? "linux" : "xterm";
-    std::vector<Key> whole = DecodeAll(bytes, options);
+    options.multiplexer = random() % 3 == 0;
+    const bool replies = random() % 2 == 0;
+    KeyDecoder at_once(options);
+    at_once.ExpectReplies(replies);
+    std::vector<Key> whole;
+    at_once.Feed(bytes, whole);
+    at_once.Timeout(whole);
 
     KeyDecoder decoder(options);
+    decoder.ExpectReplies(replies);
     std::vector<Key> split;
     for (std::size_t at = 0; at < bytes.size();) {
       std::size_t n = std::min<std::size_t>(1 + random() % 5, bytes.size() - at);
@@ -297,7 +363,11 @@ TEST(KeyDecoder, AnyBytesMakeValidKeysHoweverTheyAreSplit) {
 
     EXPECT_FALSE(decoder.Pending()) << ShowBytes(bytes);
     EXPECT_EQ(DescribeKeys(split), DescribeKeys(whole)) << ShowBytes(bytes);
-    EXPECT_FALSE(whole.empty()) << ShowBytes(bytes);
+    EXPECT_EQ(DescribeReplies(decoder.TakeReplies()), DescribeReplies(at_once.TakeReplies()))
+        << ShowBytes(bytes);
+    if (!replies) {
+      EXPECT_FALSE(whole.empty()) << ShowBytes(bytes);
+    }
     EXPECT_LE(whole.size(), bytes.size()) << ShowBytes(bytes);
     for (const Key& key : whole) EXPECT_TRUE(IsValidKey(key)) << ShowBytes(bytes);
   }

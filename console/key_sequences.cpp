@@ -7,11 +7,15 @@
 //   CSI 2~ 3~ 5~ 6~             Ins Del PgUp PgDn       CSI n;m ~
 //   SS3 P Q R S, CSI 11~..14~   F1 to F4                CSI 1;m P ..., SS3 m P
 //   CSI 15~ 17~..21~ 23~ 24~    F5 to F12               CSI n;m ~
-//   CSI 25~ 26~ 28~ 29~ 31~..34~  Shift-F3 to Shift-F10 on rxvt and the Linux console
+//   CSI 25~ 26~ 28~ 29~ 31~..34~  Shift-F3 to Shift-F10 (rxvt, the Linux console; DEC's F13
+//                               to F20 elsewhere, which no PC keyboard has)
 //   CSI n $, CSI n ^, CSI n @   rxvt: the key of CSI n ~ with Shift, Ctrl, Ctrl and Shift
 //   CSI a b c d, SS3 c d        rxvt: Shift with the arrows, Ctrl-Right, Ctrl-Left
 //   CSI Z                       Shift-Tab
 //   ESC [ [ A..E                the Linux console's F1 to F5
+//   CSI 4h 4l L / P 2K M        st with the keypad off: Ins, Shift-Ins, Ctrl-Ins / Del,
+//                               Shift-Del, Ctrl-Del
+//   CSI 2J / K J                st: Shift-Home / Shift-End, Ctrl-End (its Ctrl-Home is CSI H)
 //   SS3 j..y M X                the keypad in application mode: * + , - . / 0..9 Enter =
 //
 // The grey keys ignore Shift as the PC's do; Ctrl gives Ctrl-Left, Ctrl-Right, Ctrl-Home,
@@ -135,7 +139,7 @@ Key Apply(std::optional<BaseKey> base, std::optional<std::uint8_t> modifiers) {
 }
 
 // "CSI n ~": the VT220 editing keys and function keys.
-std::optional<BaseKey> TildeKey(int number, TermFamily family) {
+std::optional<BaseKey> TildeKey(int number) {
   // 1 and 4 are the VT220's Find and Select, Home and End on the Linux console, screen
   // and tmux; 7 and 8 are rxvt's Home and End.
   static constexpr std::array<KeyName, 8> kEditing = {
@@ -148,9 +152,8 @@ std::optional<BaseKey> TildeKey(int number, TermFamily family) {
   // 23 and 24 are also Shift-F1 and Shift-F2 on rxvt and the Linux console, which
   // cannot tell them from F11 and F12
   if (number == 23 || number == 24) return Function(number - 12);
-  // rxvt and the Linux console send Shift-F3 to Shift-F10 as F13 to F20; elsewhere
-  // these are keys the PC lacks.
-  if (family == TermFamily::Common) return std::nullopt;
+  // rxvt and the Linux console send Shift-F3 to Shift-F10 as F13 to F20, which no PC
+  // keyboard has, so they are those keys under every TERM.
   static constexpr std::array<int, 8> kShifted = {25, 26, 28, 29, 31, 32, 33, 34};
   for (std::size_t i = 0; i < kShifted.size(); ++i) {
     if (kShifted[i] == number) return Function(static_cast<int>(i) + 3, kShift);
@@ -222,19 +225,39 @@ Key Ss3Key(const ControlSequence& s) {
   return kOther;
 }
 
-Key CsiKey(const ControlSequence& s, TermFamily family) {
+// st with the keypad off sends the VT100's editing functions for its editing keys.
+std::optional<Key> StEditingKey(const Parameters& p, char final) {
+  const int only = p.count == 1 ? ValueOr(p, 0, -1) : p.count == 0 ? 0 : -1;
+  switch (final) {
+    case 'h':  // insert mode on
+    case 'l':  // insert mode off, for Shift-Ins
+      return only == 4 ? std::optional(Key::Named(KeyName::Ins)) : std::nullopt;
+    case 'P':  // delete character
+      return only == 0 ? std::optional(Key::Named(KeyName::Del)) : std::nullopt;
+    case 'K':  // erase in line: Shift-End, and the whole line for Shift-Del
+      if (only == 0) return Key::Named(KeyName::End);
+      return only == 2 ? std::optional(Key::Named(KeyName::Del)) : std::nullopt;
+    case 'J':  // erase in display: Ctrl-End, and the whole display for Shift-Home
+      if (only == 0) return Key::Named(KeyName::CtrlEnd);
+      return only == 2 ? std::optional(Key::Named(KeyName::Home)) : std::nullopt;
+    default:  // CSI L and CSI M, Ctrl-Ins and Ctrl-Del, are keys without a code
+      return std::nullopt;
+  }
+}
+
+Key CsiKey(const ControlSequence& s) {
   Parameters p = ParseParameters(s.parameters);
   if (!p.valid || !s.intermediates.empty()) return kOther;
   switch (s.final) {
     case '~':
       if (p.count == 0 || p.count > 2) return kOther;
-      return Apply(TildeKey(ValueOr(p, 0, 0), family), ModifierBits(ValueOr(p, 1, 1)));
+      return Apply(TildeKey(ValueOr(p, 0, 0)), ModifierBits(ValueOr(p, 1, 1)));
     case '$':  // rxvt: Shift, Ctrl, Ctrl and Shift with a "CSI n ~" key
     case '^':
     case '@': {
       if (p.count != 1) return kOther;
       std::uint8_t bits = s.final == '$' ? kShift : s.final == '^' ? kCtrl : kShift | kCtrl;
-      return Apply(TildeKey(ValueOr(p, 0, 0), family), bits);
+      return Apply(TildeKey(ValueOr(p, 0, 0)), bits);
     }
     case 'Z': {
       std::optional<std::uint8_t> modifiers = LetterModifiers(p);
@@ -247,6 +270,7 @@ Key CsiKey(const ControlSequence& s, TermFamily family) {
       return p.count == 0 ? CursorKey(LetterKey(static_cast<char>(s.final - 'a' + 'A'))->name, 0)
                           : kOther;
     default:
+      if (std::optional<Key> key = StEditingKey(p, s.final)) return *key;
       return Apply(LetterKey(s.final), LetterModifiers(p));
   }
 }
@@ -254,17 +278,20 @@ Key CsiKey(const ControlSequence& s, TermFamily family) {
 }  // namespace
 
 TermFamily TermFamilyOf(std::string_view term) {
-  if (term.starts_with("rxvt")) return TermFamily::Rxvt;
   if (term.starts_with("linux")) return TermFamily::Linux;
   return TermFamily::Common;
 }
 
-Key SequenceKey(const ControlSequence& sequence, TermFamily family) {
+bool InsideMultiplexer(std::string_view term, bool tmux_set, bool sty_set) {
+  return tmux_set || sty_set || term.starts_with("screen") || term.starts_with("tmux");
+}
+
+Key SequenceKey(const ControlSequence& sequence) {
   if (sequence.linux_function) {  // the Linux console's F1 to F5
     if (sequence.final >= 'A' && sequence.final <= 'E') return Key::Fn(sequence.final - 'A' + 1);
     return kOther;
   }
-  return sequence.ss3 ? Ss3Key(sequence) : CsiKey(sequence, family);
+  return sequence.ss3 ? Ss3Key(sequence) : CsiKey(sequence);
 }
 
 std::optional<Position> CursorReport(const ControlSequence& sequence) {

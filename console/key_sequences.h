@@ -8,10 +8,15 @@
 
 namespace dornake {
 
-// The few terminals whose sequences mean other keys than everyone else's.
-enum class TermFamily { Common, Rxvt, Linux };
+// The terminals whose bytes mean other keys than everyone else's: the Linux console
+// sends ESC TAB for Shift-Tab.
+enum class TermFamily { Common, Linux };
 
 TermFamily TermFamilyOf(std::string_view term);
+
+// Whether the program runs inside tmux (TMUX set) or GNU screen (STY set), or under a
+// TERM that one of them gives its windows (screen*, tmux*: also through ssh or su).
+bool InsideMultiplexer(std::string_view term, bool tmux_set, bool sty_set);
 
 // One control sequence as the terminal sent it: ESC [ (or ESC O) parameters,
 // intermediates, final byte.
@@ -24,7 +29,7 @@ struct ControlSequence {
 };
 
 // The key a sequence stands for; KeyName::Other where it is none of the PC's keys.
-Key SequenceKey(const ControlSequence& sequence, TermFamily family);
+Key SequenceKey(const ControlSequence& sequence);
 
 // "CSI row ; column R" as a cursor position report.
 std::optional<Position> CursorReport(const ControlSequence& sequence);

@@ -100,7 +100,8 @@ const std::vector<SequenceCase> kXtermFamily = {
     {"\x1b[1;5Z", kOther},
     {"\x1b[E", kOther},  // keypad 5
     {"\x1bOE", kOther},
-    {"\x1b[25~", kOther},              // F13
+    {"\x1b[25~", Key::Fn(3, kShift)},  // DEC's F13: rxvt's Shift-F3 under every TERM
+    {"\x1b[35~", kOther},
     {"\x1b[1;5R", Key::Fn(3, kCtrl)},  // a key while no cursor report is awaited
     {"\x1b[12;40R", kOther},
     {"\x1bOp", Key::Char('0')},  // the keypad left in application mode
@@ -149,6 +150,8 @@ TEST(KeySequences, LinuxConsole) {
                           {"\x1b[28~", Key::Fn(5, kShift)},
                           {"\x1b[34~", Key::Fn(10, kShift)},
                           {"\x1b[27~", kOther},
+                          {"\x1b\t", N(KeyName::ShiftTab)},  // its terminfo entry's kcbt
+                          {"\x1b[Z", N(KeyName::ShiftTab)},
                       });
 }
 
@@ -195,12 +198,88 @@ TEST(KeySequences, Rxvt) {
   }
 }
 
+// st sends the VT100's editing functions for its editing keys while the keypad is off (as
+// it always is here); no other terminal sends them, so they are read under every TERM.
+TEST(KeySequences, StWithTheKeypadOff) {
+  for (std::string_view term : {"st-256color", "st", "xterm-256color"}) {
+    ExpectKeys(term, {
+                         {"\x1b[4h", N(KeyName::Ins)},
+                         {"\x1b[4l", N(KeyName::Ins)},  // Shift-Ins
+                         {"\x1b[L", kOther},            // Ctrl-Ins
+                         {"\x1b[P", N(KeyName::Del)},
+                         {"\x1b[2K", N(KeyName::Del)},   // Shift-Del
+                         {"\x1b[M", kOther},             // Ctrl-Del
+                         {"\x1b[H", N(KeyName::Home)},   // Home, and Ctrl-Home too
+                         {"\x1b[2J", N(KeyName::Home)},  // Shift-Home
+                         {"\x1b[4~", N(KeyName::End)},
+                         {"\x1b[K", N(KeyName::End)},  // Shift-End
+                         {"\x1b[J", N(KeyName::CtrlEnd)},
+                         {"\x1b[E", kOther},  // the keypad's 5
+                         {"\x1b[3h", kOther},
+                         {"\x1b[4;5h", kOther},
+                         {"\x1b[1J", kOther},
+                         {"\x1b[1K", kOther},
+                         {"\x1b[2P", Key::Fn(1, kShift)},  // older xterm's Shift-F1
+                         {"\x1b[?4h", kOther},
+                     });
+  }
+}
+
+TEST(KeySequences, RxvtShiftedFunctionKeysUnderEveryTerm) {
+  for (std::string_view term : {"screen.rxvt", "xterm-256color", "vt220", "tmux-256color"}) {
+    ExpectKeys(term, {
+                         {"\x1b[25~", Key::Fn(3, kShift)},
+                         {"\x1b[26~", Key::Fn(4, kShift)},
+                         {"\x1b[28~", Key::Fn(5, kShift)},
+                         {"\x1b[29~", Key::Fn(6, kShift)},
+                         {"\x1b[31~", Key::Fn(7, kShift)},
+                         {"\x1b[32~", Key::Fn(8, kShift)},
+                         {"\x1b[33~", Key::Fn(9, kShift)},
+                         {"\x1b[34~", Key::Fn(10, kShift)},
+                         {"\x1b[25^", Key::Fn(3, kCtrlShift)},
+                         {"\x1b[34;5~", Key::Fn(10, kCtrlShift)},
+                         {"\x1b[27~", kOther},
+                         {"\x1b[30~", kOther},
+                     });
+  }
+}
+
 TEST(TermFamilyOf, NamesTheFamiliesWithTheirOwnSequences) {
-  EXPECT_EQ(TermFamilyOf("rxvt-unicode"), TermFamily::Rxvt);
   EXPECT_EQ(TermFamilyOf("linux"), TermFamily::Linux);
+  EXPECT_EQ(TermFamilyOf("linux-16color"), TermFamily::Linux);
+  EXPECT_EQ(TermFamilyOf("rxvt-unicode"), TermFamily::Common);
   EXPECT_EQ(TermFamilyOf("xterm-256color"), TermFamily::Common);
-  EXPECT_EQ(TermFamilyOf("screen.rxvt"), TermFamily::Common);
+  EXPECT_EQ(TermFamilyOf("screen.linux"), TermFamily::Common);
   EXPECT_EQ(TermFamilyOf(""), TermFamily::Common);
+}
+
+TEST(InsideMultiplexer, TmuxOrScreenByTheirVariablesOrTheirTerm) {
+  struct Case {
+    std::string_view term;
+    bool tmux_set;
+    bool sty_set;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"xterm-256color", false, false, false},
+      {"xterm-256color", true, false, true},  // tmux with its TERM set to xterm's
+      {"xterm-256color", false, true, true},
+      {"tmux-256color", false, false, true},  // through ssh from inside tmux
+      {"tmux", false, false, true},
+      {"screen", false, false, true},
+      {"screen.xterm-256color", false, false, true},
+      {"screen-256color-bce", false, false, true},
+      {"linux", false, false, false},
+      {"rxvt-unicode", false, false, false},
+      {"st-256color", false, false, false},
+      {"", false, false, false},
+      {"xscreen", false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(InsideMultiplexer(c.term, c.tmux_set, c.sty_set), c.inside)
+        << "TERM=" << c.term << " TMUX " << (c.tmux_set ? "set" : "unset") << " STY "
+        << (c.sty_set ? "set" : "unset");
+  }
 }
 
 }  // namespace

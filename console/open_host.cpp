@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/key_sequences.h"
 #include "console/offscreen_host.h"
 #include "console/terminal_host.h"
 #include "console/terminfo_entry.h"
@@ -61,9 +62,10 @@ bool ErasesInBackground(std::string_view term) {
 TerminalEnvironment ReadTerminalEnvironment() {
   const std::string_view colorterm = Variable("COLORTERM");
   const std::string_view term = Variable("TERM");
-  return TerminalEnvironment{colorterm == "truecolor" || colorterm == "24bit", LocaleIsUtf8(),
-                             std::string(term), ErasesInBackground(term),
-                             !Variable("TMUX").empty()};
+  return TerminalEnvironment{
+      colorterm == "truecolor" || colorterm == "24bit", LocaleIsUtf8(), std::string(term),
+      ErasesInBackground(term), !Variable("TMUX").empty(),
+      InsideMultiplexer(term, !Variable("TMUX").empty(), !Variable("STY").empty())};
 }
 
 std::optional<TerminalTraits> TraitsOfTerminal(const TerminalEnvironment& environment) {
@@ -93,6 +95,7 @@ std::unique_ptr<ConsoleHost> OpenConsoleHost() {
     options.output_fd = STDOUT_FILENO;
     options.traits = *traits;
     options.term = environment.term;
+    options.multiplexer = environment.multiplexer;
     if (std::unique_ptr<TerminalHost> host = TerminalHost::Start(tty, options)) return host;
     tty.Close(fd);
   }

@@ -18,6 +18,7 @@ struct TerminalEnvironment {
   std::string term;
   bool background_erase = true;
   bool tmux = false;
+  bool multiplexer = false;  // TMUX or STY set, or a TERM of tmux or GNU screen
 };
 TerminalEnvironment ReadTerminalEnvironment();
 

@@ -61,7 +61,7 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
       output_is_console_(tty.SameTerminal(options.output_fd, options.tty_fd)),
       output_fd_(options.output_fd),
       renderer_(options.traits),
-      decoder_(KeyDecoder::Options{options.traits.utf8, options.term}) {
+      decoder_(KeyDecoder::Options{options.traits.utf8, options.term, options.multiplexer}) {
   if (!tty.SameTerminal(options.input_fd, options.tty_fd))
     stdin_keys_.emplace(tty, options.input_fd);
   ReadSize();

@@ -22,6 +22,7 @@ struct TerminalOptions {
   int output_fd = 1;      // standard output
   TerminalTraits traits;  // from TERM's entry; the size is read from the terminal
   std::string term;
+  bool multiplexer = false;  // inside tmux or GNU screen: ESC and a key are two keys
 };
 
 // The console on a terminal: the model drawn on the terminal's normal screen from its

@@ -18,7 +18,7 @@ std::optional<bool> ModeValue(int value) {
 }  // namespace
 
 std::string_view TerminalQueries(const TerminalTraits& traits) {
-  if (traits.cursor_style != CursorStyle::Decscusr || true) return {};  // TEMPORARY
+  if (traits.cursor_style != CursorStyle::Decscusr) return {};
   return "\x1bP$q q\x1b\\\x1b[?12$p\x1b[?25$p\x1b[c";
 }
 

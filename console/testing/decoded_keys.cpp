@@ -40,6 +40,25 @@ std::string DescribeKeys(const std::vector<Key>& keys) {
   return s;
 }
 
+std::string DescribeReplies(const std::vector<TerminalReply>& replies) {
+  std::string s;
+  for (const TerminalReply& reply : replies) {
+    if (!s.empty()) s += ' ';
+    switch (reply.kind) {
+      case TerminalReply::Kind::StatusString:
+        s += "Status(" + ShowBytes(reply.text) + ")";
+        break;
+      case TerminalReply::Kind::ModeReport:
+        s += "Mode(" + std::to_string(reply.mode) + "," + std::to_string(reply.value) + ")";
+        break;
+      case TerminalReply::Kind::DeviceAttributes:
+        s += "Attributes(" + reply.text + ")";
+        break;
+    }
+  }
+  return s;
+}
+
 std::string ShowBytes(std::string_view bytes) {
   std::string s;
   for (char byte : bytes) {

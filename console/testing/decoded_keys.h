@@ -14,6 +14,9 @@ namespace dornake {
 std::string DescribeKey(const Key& key);
 std::string DescribeKeys(const std::vector<Key>& keys);
 
+// Replies as short readable texts ("Mode(12,2)", "Status(1$r2 q)", "Attributes(?64;1)").
+std::string DescribeReplies(const std::vector<TerminalReply>& replies);
+
 // Bytes with the control bytes written out ("\x1b[A" as "ESC [ A"), for test failures.
 std::string ShowBytes(std::string_view bytes);
 
