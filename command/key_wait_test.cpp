@@ -42,22 +42,31 @@ class KeyWaitTest : public ::testing::Test {
   // Waits until the prompt shows, as a user does before pressing the key; the terminal
   // is then out of its line mode.
   ::testing::AssertionResult Waiting() {
-    std::string shown;
-    pollfd output{master_, POLLIN, 0};
-    while (shown.find(kPrompt) == std::string::npos) {
-      if (poll(&output, 1, 10000) <= 0) {
-        return ::testing::AssertionFailure() << "no prompt; the terminal showed \"" << shown << '"';
-      }
-      char buffer[64];
-      const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) return ::testing::AssertionFailure() << "the terminal's output ended";
-      shown.append(buffer, static_cast<std::size_t>(got));
-    }
+    ::testing::AssertionResult shown = Shows(kPrompt);
+    if (!shown) return shown;
     termios now{};
     tcgetattr(slave_, &now);
     if ((now.c_lflag & kLineModes) != 0) {
       return ::testing::AssertionFailure()
              << "the prompt shows in line mode, lflag " << now.c_lflag;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Waits until the terminal shows `text`. What is typed in line mode is echoed once the
+  // terminal has taken it in: only then is it typed ahead.
+  ::testing::AssertionResult Shows(std::string_view text) {
+    std::string shown;
+    pollfd output{master_, POLLIN, 0};
+    while (shown.find(text) == std::string::npos) {
+      if (poll(&output, 1, 10000) <= 0) {
+        return ::testing::AssertionFailure()
+               << "no \"" << text << "\"; the terminal showed \"" << shown << '"';
+      }
+      char buffer[64];
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) return ::testing::AssertionFailure() << "the terminal's output ended";
+      shown.append(buffer, static_cast<std::size_t>(got));
     }
     return ::testing::AssertionSuccess();
   }
@@ -111,6 +120,7 @@ TEST_F(KeyWaitTest, OneKeyOfAnyKindEndsTheWaitAndTheSettingsComeBack) {
 
 TEST_F(KeyWaitTest, KeysTypedBeforeTheWaitDoNotEndIt) {
   Type("ab");
+  ASSERT_TRUE(Shows("ab"));
   std::future<void> wait = std::async(std::launch::async, [this] { Wait(); });
   ASSERT_TRUE(Waiting());
   EXPECT_EQ(wait.wait_for(200ms), std::future_status::timeout) << "a key typed ahead ended it";

@@ -341,8 +341,10 @@ std::vector<TerminalReply> KeyDecoder::TakeReplies() {
 }
 
 bool KeyDecoder::PendingReply() const {
+  // A lone ESC is the Esc key after the usual wait even while replies are expected: an
+  // answer split right after its first byte is far rarer than Esc typed before a key.
   return status_.has_value() || (discarding_ && discarding_reply_) ||
-         (expect_replies_ && MayBeginReply(pending_));
+         (expect_replies_ && pending_ != "\x1b" && MayBeginReply(pending_));
 }
 
 void KeyDecoder::Drain(bool final, std::vector<Key>& keys) {

@@ -127,6 +127,7 @@ TEST(KeyDecoderReplies, WithoutExpectingThemTheBytesAreKeysAsBefore) {
   }
 }
 
+// A lone ESC gets the usual Esc wait: Esc typed just before a key is the likelier case.
 TEST(KeyDecoderReplies, PendingReplyWhileTheBytesCanStillBeOne) {
   struct Case {
     std::string_view bytes;
@@ -135,7 +136,7 @@ TEST(KeyDecoderReplies, PendingReplyWhileTheBytesCanStillBeOne) {
   };
   const Case cases[] = {
       {"\x1bP1$r", true, true},  {"\x1bP1$r2 q\x1b", true, true}, {"\x1b[?12;", true, true},
-      {"\x1b[>1", true, true},   {"\x1b[", true, true},           {"\x1b", true, true},
+      {"\x1b[>1", true, true},   {"\x1b[", true, true},           {"\x1b", true, false},
       {"\x1b[1;", true, false},  {"\x1bO", true, false},          {"\x1bP1$r\x1b\\", true, false},
       {"\x1b[?1c", true, false}, {"\x1b", false, false},          {"\x1b[?12;", false, false},
   };

@@ -140,14 +140,18 @@ void TerminalHost::Render(const Screen& screen) {
     flowed_shown_ = std::move(flowed);
     return;
   }
+  if (queries_ == Queries::NotSent) {
+    // In the first frame's write, before it: the terminal answers in order, so what it
+    // reports is what it had before the frame changed anything.
+    const std::string_view queries = TerminalQueries(renderer_.traits());
+    queries_ = queries.empty() ? Queries::Answered : Queries::Awaited;
+    if (!queries.empty()) {
+      out_ += queries;
+      queries_deadline_ = tty_.Milliseconds() + kRepliesWaitMs;
+      decoder_.ExpectReplies(true);
+    }
+  }
   renderer_.Render(screen, out_);
-  if (queries_ != Queries::NotSent) return;
-  const std::string_view queries = TerminalQueries(renderer_.traits());
-  queries_ = queries.empty() ? Queries::Answered : Queries::Awaited;
-  if (queries.empty()) return;
-  out_ += queries;
-  queries_deadline_ = tty_.Milliseconds() + kRepliesWaitMs;
-  decoder_.ExpectReplies(true);
 }
 
 void TerminalHost::TakeReplies() {
@@ -234,6 +238,8 @@ bool TerminalHost::KeyWaiting() {
 }
 
 void TerminalHost::DiscardKeys() {
+  // The answers to the queries may wait among the keys: they are read, not thrown away.
+  AwaitReplies();
   keys_.clear();
   decoder_.Timeout(decoded_);
   decoded_.clear();

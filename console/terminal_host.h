@@ -36,7 +36,7 @@ struct TerminalOptions {
 //                         for the size it had
 //   ESC [ 6 n             the cursor position report, after a child program
 //   BEL                   the bell
-//   the queries of TerminalQueries after the first frame, and ResetSequence at every end
+//   the queries of TerminalQueries with the first frame, and ResetSequence at every end
 //   (terminal_reset.h): the cursor's style, blink and visibility as the terminal had them
 class TerminalHost : public ConsoleHost {
  public:
@@ -75,7 +75,7 @@ class TerminalHost : public ConsoleHost {
   Size ReadSize();
   // What asks the terminal for the size it had before SetWidth widened it.
   std::string SizeBack();
-  // Appends what brings the terminal to `screen` to the buffer; after the first frame,
+  // Appends what brings the terminal to `screen` to the buffer; with the first frame,
   // the queries too.
   void Render(const Screen& screen);
   void Flush();

@@ -280,7 +280,9 @@ TEST_F(TerminalHostTest, AClearIsOneEraseOnlyWhereTheTerminalErasesInTheBackgrou
     host_->Present(console_->screen());
     const std::string drawn = tty_.Written(FakeTty::kTerminal);
     const std::size_t erase = drawn.find("\x1b[2J");
-    EXPECT_LT(erase, drawn.find(' ')) << Printable(drawn);
+    const std::size_t frame = drawn.find("\x1b[?25l");  // after the queries, which hold a space
+    ASSERT_NE(frame, std::string::npos) << Printable(drawn);
+    EXPECT_LT(erase, drawn.find(' ', frame)) << Printable(drawn);
     EXPECT_EQ(drawn.find(std::string(80, ' ')) != std::string::npos, !background_erase)
         << Printable(drawn);
   }

@@ -17,8 +17,8 @@ struct FoundTerminal {
   bool operator==(const FoundTerminal&) const = default;
 };
 
-// What asks a terminal that takes DECSCUSR for what the program will change, sent after
-// the first frame so that nothing waits for the answers:
+// What asks a terminal that takes DECSCUSR for what the program will change, sent at the
+// front of the first frame's write so that nothing waits for the answers:
 //   ESC P $ q SP q ESC \   DECRQSS: the cursor style ("DCS 1 $ r n SP q ST")
 //   ESC [ ? 12 $ p          DECRQM: the cursor blink mode ("CSI ? 12 ; n $ y")
 //   ESC [ ? 25 $ p          DECRQM: the cursor shown ("CSI ? 25 ; n $ y")

@@ -80,5 +80,59 @@ TEST(TerminalRestoreTest, EveryEndHandsTheTerminalBackAsItWasFound) {
   }
 }
 
+// A steady bar that doesn't blink and autowrap off, as a user may keep them: every end
+// gives them back (the program asks the terminal what it has), and a stop hands them back
+// until the program goes on.
+TEST(TerminalRestoreTest, TheCursorStyleAndModesComeBackAsTheUserHadThem) {
+  struct Case {
+    const char* name;
+    bool config;
+    void (*end)(PtySession&);
+  };
+  const Case cases[] = {
+      {"normal end", true, EndNormally},
+      {"failure", false, AnswerTheReport},
+      {"break", true, Break},
+      {"SIGTERM", true, Terminate},
+  };
+  const Condition steady_bar{"a steady bar cursor, shown", [](const ScreenSnapshot& screen) {
+                               return screen.cursor_shape == TerminalCursorShape::Bar &&
+                                      !screen.cursor_blink && screen.cursor_visible;
+                             }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory folder;
+    if (c.config) folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+    SessionOptions options = SetupSession(folder);
+    options.terminal_setup = "\x1b[6 q\x1b[?12l\x1b[?7l";
+    PtySession run(options);
+    ASSERT_TRUE(TerminalTaken(run));
+    if (c.config) {
+      ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+      // A key typed after the answers and seen taken: the program has read the answers.
+      run.Type("\x14");  // Ctrl-T
+      ASSERT_TRUE(ScreenReaches(run, TextAt(25, 1, "1") && EntryAwaited(1)));
+      run.Signal(SIGTSTP);
+      EXPECT_TRUE(ScreenReaches(run, steady_bar)) << "while stopped";
+      run.Signal(SIGCONT);
+      EXPECT_TRUE(ScreenReaches(
+          run, EntryAwaited(1) && Condition{"the underline again", [](const ScreenSnapshot& s) {
+                                              return s.cursor_shape ==
+                                                     TerminalCursorShape::Underline;
+                                            }}));
+    }
+    c.end(run);
+    ASSERT_TRUE(run.WaitExit(kWaitTimeout).has_value()) << run.Screen().Dump();
+    const ScreenSnapshot screen = run.Screen();
+    EXPECT_EQ(screen.cursor_shape, TerminalCursorShape::Bar) << screen.Dump();
+    EXPECT_FALSE(screen.cursor_blink);
+    EXPECT_TRUE(screen.cursor_visible);
+
+    // Autowrap still off: a line longer than the terminal stays on its row.
+    run.FeedTerminal("\x1b[H\x1b[2J" + std::string(100, 'w'));
+    EXPECT_EQ(run.Screen().RowText(2), std::string(80, ' ')) << run.Screen().Dump();
+  }
+}
+
 }  // namespace
 }  // namespace dornake::e2e

@@ -192,8 +192,9 @@ void PtySession::ReadOutput() {
       }
       ++generation_;
     }
-    changed_.notify_all();
+    // Answered before anyone sees the screen, as a terminal answers while it draws.
     if (!replies.empty()) WriteAll(replies);
+    changed_.notify_all();
   }
   {
     std::lock_guard lock(mutex_);

@@ -1,0 +1,101 @@
+// The program inside tmux, a second real terminal emulator: a tmux client runs in the
+// harness's pseudo-terminal, so that what is typed reaches tmux as a person's keys do,
+// escape time and all, and what tmux draws is read back through libvterm.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "e2e/harness/screen_assertions.h"
+#include "e2e/testing/setup_run.h"
+
+namespace dornake::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// No status line, so that the pane is the whole window; tmux's default escape time.
+constexpr std::string_view kConfiguration =
+    "set -g status off\n"
+    "set -g escape-time 500\n";
+
+constexpr std::string_view kReady = "ready for the program";
+// The shell of the pane says so when the program has ended, and waits, so that the pane
+// (a dead one hides its cursor) shows what the program handed back.
+constexpr std::string_view kEnded = "the program has ended";
+
+class TmuxTest : public ::testing::Test {
+ protected:
+  SessionOptions InTmux(const TempDirectory& folder, TerminalSize size) {
+    folder.Write("tmux.conf", kConfiguration);
+    SessionOptions options = SetupSession(folder);
+    options.program = "/usr/bin/tmux";
+    // A server of its own, so that no other tmux is touched; the program starts after
+    // Enter, once the cursor's look before it has been seen.
+    options.arguments = {"-S",
+                         folder.File("tmux.socket"),
+                         "-f",
+                         folder.File("tmux.conf"),
+                         "new-session",
+                         "sh",
+                         "-c",
+                         "echo '" + std::string(kReady) + "'; read line; " + SetupProgram() +
+                             "; echo '" + std::string(kEnded) + "'; read line"};
+    options.size = size;
+    return options;
+  }
+};
+
+TEST_F(TmuxTest, EscThenTypingReplacesTheValueAndTheCursorIsHandedBack) {
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  PtySession run(InTmux(folder, {30, 120}));
+  ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kReady))));
+  const ScreenSnapshot before = run.Screen();
+  run.Type("\r");
+  ASSERT_TRUE(ScreenReaches(run, TextAt(16, 43, kFixtureSettings[7]) && EntryAwaited(1)));
+  EXPECT_EQ(Differences(ExpectedForm(kFixtureSettings), Cropped(run.Screen(), 25, 80)), "")
+      << run.Screen().Dump();
+
+  // A character, then Esc and the new value a moment later, well within tmux's escape
+  // time: tmux sends Esc and "n" in one piece, as it would send Alt-n. The entry is
+  // written over the value shown, so the old text stays visible beyond it.
+  run.Type("x");
+  ASSERT_TRUE(ScreenReaches(run, TextAt(9, 43, "xornake") && CursorAt(9, 44)));
+  const int bells = run.Screen().bells;
+  run.Type("\x1b");
+  std::this_thread::sleep_for(50ms);
+  run.Type("new");
+  ASSERT_TRUE(ScreenReaches(run, TextAt(9, 43, "newnake") && CursorAt(9, 46)));
+  EXPECT_EQ(run.Screen().bells, bells) << "Esc and n taken for Alt-n";
+  SettingTexts shown = kFixtureSettings;
+  shown[0] = "newnake Lawn & Garden Supply";
+
+  const std::uint64_t drawn = run.BytesReceived();
+  run.Resize({40, 100});
+  const Condition redrawn{
+      "the form drawn again at 100x40", [&](const ScreenSnapshot& screen) {
+        return screen.bytes_received > drawn && screen.columns() == 100 &&
+               Differences(ExpectedForm(shown), Cropped(screen, 25, 80)).empty() &&
+               screen.cursor == ScreenPosition{9, 46};
+      }};
+  EXPECT_TRUE(ScreenReaches(run, redrawn)) << run.Screen().Dump();
+
+  run.Type("\r" + std::string(7, '\r'));
+  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
+  run.Type("yn");
+  ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kEnded))));
+  SettingTexts saved = kFixtureSettings;
+  saved[0] = "new";
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(saved));
+
+  const ScreenSnapshot after = run.Screen();
+  EXPECT_EQ(after.cursor_visible, before.cursor_visible) << after.Dump();
+  EXPECT_EQ(after.cursor_shape, before.cursor_shape) << after.Dump();
+  EXPECT_EQ(after.cursor_blink, before.cursor_blink) << after.Dump();
+}
+
+}  // namespace
+}  // namespace dornake::e2e
