@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include "setup/settings_file.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
+#include "setup/testing/special_files.h"
 
 namespace dornake {
 namespace {
@@ -191,18 +191,20 @@ TEST(ReplaceFileTest, ALinkThatLeadsInACircleFails) {
   EXPECT_EQ(LinkTarget(kFile), "loop");
 }
 
-TEST(ReplaceFileTest, ADeviceIsWrittenAndStaysADevice) {
-  ScratchDirectory scratch;
-  // Our own node of the null device: a wrong rename replaces only this node.
-  if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0) {
-    GTEST_SKIP() << "cannot make a device node here";
+TEST(ReplaceFileTest, AFileThatIsNotRegularIsNeitherOpenedNorWritten) {
+  // Opening a FIFO for writing waits for a reader; a device is no settings file.
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    SCOPED_TRACE(special.name);
+    ScratchDirectory scratch;
+    // Behind a link too: what the link leads to is what is written.
+    const testing::MadeSpecialFile node(special.kind, "node");
+    if (!node.made()) continue;  // a device node needs the right to make one
+    ASSERT_EQ(::symlink("node", kFile.c_str()), 0);
+    EXPECT_EQ(Replace(), "Path/File access error");
+    EXPECT_TRUE(node.Unchanged());
+    EXPECT_EQ(node.Unread(), "");
+    EXPECT_EQ(EntryNames("."), (std::vector<std::string>{kFile, "node"}));
   }
-  ASSERT_EQ(::symlink("null", kFile.c_str()), 0);
-  EXPECT_EQ(Replace(), std::nullopt);
-  struct stat status {};
-  ASSERT_EQ(::stat("null", &status), 0);
-  EXPECT_TRUE(S_ISCHR(status.st_mode));
-  EXPECT_EQ(EntryNames("."), (std::vector<std::string>{kFile, "null"}));
 }
 
 TEST(ReplaceFileTest, ADirectoryOfThatNameIsLeftAlone) {
