@@ -7,7 +7,9 @@
 namespace dornake::testing {
 
 int FaultyFileSystem::Fault(std::string name) {
+  const auto by_name = name_faults_.find(name);
   calls_.push_back(std::move(name));
+  if (by_name != name_faults_.end()) return -by_name->second;
   const auto fault = faults_.find(calls_.size());
   return fault == faults_.end() ? 0 : -fault->second;
 }

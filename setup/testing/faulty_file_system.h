@@ -20,6 +20,8 @@ class FaultyFileSystem final : public FileSystem {
 
   // Call number `call` (counted from 1 over all calls) fails with `error`.
   void FailCall(std::size_t call, int error) { faults_[call] = error; }
+  // Every call of that name (as calls() logs it) fails with `error`.
+  void FailEvery(const std::string& name, int error) { name_faults_[name] = error; }
   // Reads give at most this many bytes; writes take at most this many.
   void LimitReads(std::size_t bytes) { read_limit_ = bytes; }
   void LimitWrites(std::size_t bytes) { write_limit_ = bytes; }
@@ -63,6 +65,7 @@ class FaultyFileSystem final : public FileSystem {
 
   FileSystem& inner_;
   std::map<std::size_t, int> faults_;
+  std::map<std::string, int> name_faults_;
   std::size_t read_limit_ = 0;
   std::size_t write_limit_ = 0;
   std::optional<rlim_t> size_limit_;
