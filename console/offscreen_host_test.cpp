@@ -74,14 +74,15 @@ TEST_F(OffscreenHostTest, ReadAndPollFaultsEitherWaitOnOrFailTheInput) {
   };
   const Case cases[] = {
       {kRead, EINTR, false},  {kRead, EAGAIN, false},  // standard input opened without blocking
-      {kRead, ENOMEM, false}, {kRead, EIO, true},      {kRead, EBADF, true},
-      {kRead, EISDIR, true},  // standard input a folder
+      {kRead, ENOMEM, false}, {kRead, EIO, true},     {kRead, EBADF, true},
+      {kRead, EISDIR, true},                           // standard input a folder
       {kPoll, EINTR, false},  {kPoll, EAGAIN, false},  // the kernel short of memory
-      {kPoll, ENOMEM, false}, {kPoll, EINVAL, true},   {kPoll, EFAULT, true},
+      {kPoll, ENOMEM, false}, {kPoll, EINVAL, true},  {kPoll, EFAULT, true},
   };
+
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << (c.where == kRead ? "read" : "poll") << " errno "
-                                      << c.error);
+    SCOPED_TRACE(::testing::Message()
+                 << (c.where == kRead ? "read" : "poll") << " errno " << c.error);
     FakeTty tty;
     OffscreenHost host(tty, FakeTty::kInput, FakeTty::kOutput);
     if (c.where == kRead) {

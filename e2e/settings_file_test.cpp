@@ -78,7 +78,8 @@ TEST(SettingsFileTest, AFileThatIsNotRegularFailsTheLoadAtOnceAndIsLeftAlone) {
     const testing::MadeSpecialFile node(special.kind, folder.File("DORNAKE.CFG"));
     if (!node.made()) continue;  // a device node needs the right to make one
     PtySession run(SetupSession(folder));
-    ASSERT_TRUE(ScreenReaches(run, ScreenContains(report) && ScreenContains(std::string(kHitAnyKey))));
+    ASSERT_TRUE(
+        ScreenReaches(run, ScreenContains(report) && ScreenContains(std::string(kHitAnyKey))));
     EXPECT_EQ(run.Screen().TextAt(2, 1, static_cast<int>(report.size())), report)
         << run.Screen().Dump();
     const std::optional<ExitStatus> status = PressUntilExit(run);

@@ -199,8 +199,10 @@ std::string ReadEntry(Console& console, const ValueTaker& take_value) {
 std::string ReadKey(Console& console) {
   for (;;) {
     const std::optional<Key> key = console.ReadKey();
-    if (!key && console.host().InputFailed()) ReportFailure(Failure::DeviceIoError, kKeyInputFailed);
-    if (!key) EndRun();
+    if (!key) {
+      if (console.host().InputFailed()) ReportFailure(Failure::DeviceIoError, kKeyInputFailed);
+      EndRun();
+    }
     if (const std::optional<std::uint8_t> code = AnswerCode(*key)) {
       return std::string(1, static_cast<char>(*code));
     }

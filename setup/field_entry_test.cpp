@@ -255,28 +255,28 @@ TEST(ReadEntry, EndOfInputEndsTheRun) {
       {std::string(40, 'e') + "{Home}", {10, 3}},
   };
   for (const bool failing : {false, true}) {
-  for (const bool ahead : {false, true}) {
-    for (const EndCase& c : cases) {
-      EntrySession session;
-      session.host.TypeAhead(ahead);
-      if (failing) {
-        session.host.FailInputAfterScript();
-      } else {
-        session.host.EndInputAfterScript();
+    for (const bool ahead : {false, true}) {
+      for (const EndCase& c : cases) {
+        EntrySession session;
+        session.host.TypeAhead(ahead);
+        if (failing) {
+          session.host.FailInputAfterScript();
+        } else {
+          session.host.EndInputAfterScript();
+        }
+        const EntryRun run = session.Read(9, 43, c.script);
+        const std::string where = "keys \"" + c.script + "\"" + (ahead ? " typed ahead" : "") +
+                                  (failing ? ", then a read error" : "");
+        ASSERT_TRUE(run.end) << where;
+        EXPECT_EQ(run.end->kind, RunEnd::Kind::Failure) << where;
+        EXPECT_EQ(run.end->failure,
+                  static_cast<int>(failing ? Failure::DeviceIoError : Failure::InputPastEndOfFile))
+            << where;
+        EXPECT_EQ((Position{session.console.Row(), session.console.Column()}), c.end_of_text)
+            << where;
+        EXPECT_EQ(session.console.screen().cursor_shape, CursorShape::Hidden) << where;
       }
-      const EntryRun run = session.Read(9, 43, c.script);
-      const std::string where = "keys \"" + c.script + "\"" + (ahead ? " typed ahead" : "") +
-                                (failing ? ", then a read error" : "");
-      ASSERT_TRUE(run.end) << where;
-      EXPECT_EQ(run.end->kind, RunEnd::Kind::Failure) << where;
-      EXPECT_EQ(run.end->failure, static_cast<int>(failing ? Failure::DeviceIoError
-                                                           : Failure::InputPastEndOfFile))
-          << where;
-      EXPECT_EQ((Position{session.console.Row(), session.console.Column()}), c.end_of_text)
-          << where;
-      EXPECT_EQ(session.console.screen().cursor_shape, CursorShape::Hidden) << where;
     }
-  }
   }
 }
 

@@ -155,8 +155,9 @@ std::optional<std::string> Load(FaultyFileSystem& files) {
 std::vector<Scenario> Scenarios() {
   const std::string saved = SavedBytes(kSaved);
   // The flush of the folder after the rename: the rename stands whatever it gives.
-  const Step folder_steps[] = {
-      {"open-folder", Treatment::Ignored}, {"fsync", Treatment::Ignored}, {"close", Treatment::Ignored}};
+  const Step folder_steps[] = {{"open-folder", Treatment::Ignored},
+                               {"fsync", Treatment::Ignored},
+                               {"close", Treatment::Ignored}};
   std::vector<Step> save_steps{
       {"open-write", Treatment::OpenToWrite}, {"fcntl", Treatment::OpenToWrite},
       {"fstat", Treatment::Inspect},          {"stat", Treatment::Find},
@@ -174,7 +175,7 @@ std::vector<Scenario> Scenarios() {
       {"lstat", Treatment::Find}, {"readlink", Treatment::Inspect}, {"lstat", Treatment::Find}};
   through_link.insert(through_link.end(), std::begin(save_steps), std::end(save_steps));
 
-  std::vector<Step> new_file{{"lstat", Treatment::Find},  {"create", Treatment::Create},
+  std::vector<Step> new_file{{"lstat", Treatment::Find},     {"create", Treatment::Create},
                              {"write", Treatment::Transfer}, {"fsync", Treatment::Transfer},
                              {"close", Treatment::Transfer}, {"renameat2", Treatment::Rename}};
   new_file.insert(new_file.end(), std::begin(folder_steps), std::end(folder_steps));
@@ -190,9 +191,9 @@ std::vector<Scenario> Scenarios() {
   // A file with a second name is written in place, after a lock and a check that the
   // name still leads to the file locked.
   const std::vector<Step> in_place_opening{
-      {"lstat", Treatment::Find},  {"open-write", Treatment::OpenToWrite},
-      {"fcntl", Treatment::OpenToWrite}, {"fstat", Treatment::Inspect},
-      {"stat", Treatment::Find},   {"getrlimit", Treatment::Ignored},
+      {"lstat", Treatment::Find},         {"open-write", Treatment::OpenToWrite},
+      {"fcntl", Treatment::OpenToWrite},  {"fstat", Treatment::Inspect},
+      {"stat", Treatment::Find},          {"getrlimit", Treatment::Ignored},
       {"fallocate", Treatment::Transfer}, {"read", Treatment::Transfer},
       {"pwrite", Treatment::Transfer},    {"fsync", Treatment::Transfer}};
   std::vector<Step> grows = in_place_opening;
@@ -303,7 +304,9 @@ TEST(FileFailureTest, AFaultWhileWritingInPlaceEndsInItsWordsWithTheOldFileWhole
     std::size_t harmless;              // the last calls, made once the content is on the disk
   };
   const Layout layouts[] = {
-      {"the file grows", kOldFile, {"getrlimit", "fallocate", "read", "pwrite", "fsync", "close"},
+      {"the file grows",
+       kOldFile,
+       {"getrlimit", "fallocate", "read", "pwrite", "fsync", "close"},
        1},
       {"the file shrinks",
        kOldFile + std::string(200, 'x') + "\r\n",
@@ -324,8 +327,7 @@ TEST(FileFailureTest, AFaultWhileWritingInPlaceEndsInItsWordsWithTheOldFileWhole
     calls.insert(calls.end(), layout.writing.begin(), layout.writing.end());
     for (std::size_t call = opening.size() + 1; call <= calls.size(); ++call) {
       // A size limit that can't be asked is none.
-      const bool harmless =
-          calls[call - 1] == "getrlimit" || call > calls.size() - layout.harmless;
+      const bool harmless = calls[call - 1] == "getrlimit" || call > calls.size() - layout.harmless;
       for (const Case& c : cases) {
         SCOPED_TRACE(std::string(layout.name) + ": " + c.words + " at " + calls[call - 1] + " (" +
                      std::to_string(call) + ")");

@@ -219,8 +219,7 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
     if (!target.regular) ReportFailure(Failure::PathFileAccessError, kNotAFile);
     // Opening the old file for writing asks whether the user may write it at all, without
     // changing it; it is read too, for the bytes an in-place write overwrites.
-    const int old_fd =
-        OpenFile(files, target.path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    const int old_fd = OpenFile(files, target.path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (old_fd < 0) ReportFileFailure(files, FileStep::OpenToWrite, -old_fd, kOpenOld);
     Descriptor old_file(files, old_fd);
     // Taken before signals are held, so that a run waiting here can still be ended.

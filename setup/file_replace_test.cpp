@@ -131,7 +131,8 @@ std::map<std::string, std::string> Attributes(const std::string& path) {
   for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
     char value[4096];
     const ssize_t size = ::getxattr(path.c_str(), names + at, value, sizeof value);
-    attributes[names + at] = size < 0 ? "<unreadable>" : std::string(value, static_cast<std::size_t>(size));
+    attributes[names + at] =
+        size < 0 ? "<unreadable>" : std::string(value, static_cast<std::size_t>(size));
   }
   return attributes;
 }

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 
 namespace dornake {
 
@@ -75,9 +75,8 @@ class PosixFileSystem final : public FileSystem {
     return Result(::fchown(fd, owner, group));
   }
   int ListAttributes(int fd, std::string& names) override {
-    return Sized(names, [fd](char* buffer, std::size_t size) {
-      return ::flistxattr(fd, buffer, size);
-    });
+    return Sized(names,
+                 [fd](char* buffer, std::size_t size) { return ::flistxattr(fd, buffer, size); });
   }
   int GetAttribute(int fd, const std::string& name, std::string& value) override {
     return Sized(value, [fd, &name](char* buffer, std::size_t size) {

@@ -12,8 +12,8 @@
 
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
-#include "setup/testing/special_files.h"
 #include "setup/testing/shown_bytes.h"
+#include "setup/testing/special_files.h"
 
 namespace dornake {
 namespace {
@@ -195,8 +195,7 @@ TEST(LoadSettingsTest, AFileThatIsNotRegularIsNotOpenedAndFailsAtOnce) {
       testing::FaultyFileSystem files(RealFileSystem());
       Settings settings = kLetters;
       EXPECT_EQ(FailureOf([&] { LoadSettings(settings, files); }), "Path/File access error");
-      EXPECT_EQ(std::count(files.calls().begin(), files.calls().end(), "open-read"), 0)
-          << "opened";
+      EXPECT_EQ(std::count(files.calls().begin(), files.calls().end(), "open-read"), 0) << "opened";
       EXPECT_EQ(settings, kLetters);
       EXPECT_TRUE(node.Unchanged());
       EXPECT_EQ(node.Unread(), "");

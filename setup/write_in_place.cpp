@@ -20,7 +20,8 @@ constexpr FailureSite kReadOld{0x1022, 0x0447};
 // is written all the same: the old bytes are kept to be put back.
 void ReserveRoom(FileSystem& files, int fd, off_t length) {
   rlim_t limit = RLIM_INFINITY;
-  if (files.SizeLimit(limit) == 0 && limit != RLIM_INFINITY && static_cast<rlim_t>(length) > limit) {
+  if (files.SizeLimit(limit) == 0 && limit != RLIM_INFINITY &&
+      static_cast<rlim_t>(length) > limit) {
     ReportFileFailure(files, FileStep::Write, EFBIG, kReserve);
   }
   if (length == 0) return;

@@ -12,7 +12,7 @@ enum class SpecialKind {
   FifoWithWriter,  // a FIFO that this process holds open for writing
   LinkToZero,      // a symbolic link to /dev/zero
   Socket,
-  NullDevice,      // our own node of the null device (root only)
+  NullDevice,  // our own node of the null device (root only)
 };
 
 struct SpecialFile {
