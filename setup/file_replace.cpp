@@ -101,11 +101,16 @@ class Temporary {
     if (synced < 0) ReportFileFailure(files_, FileStep::Write, -synced, kSync);
     const int closed = file_.Close();
     if (closed < 0) ReportFileFailure(files_, FileStep::Write, -closed, kClose);
-    int renamed = -EINVAL;
-    if (!replacing) renamed = Retried([&] { return files_.RenameNew(path_, target); });
-    if (renamed == -EEXIST) return false;
-    // A file system that can't refuse to replace (EINVAL) renames as it can.
-    if (renamed == -EINVAL) renamed = Retried([&] { return files_.Rename(path_, target); });
+    const auto rename_over = [&] { return Retried([&] { return files_.Rename(path_, target); }); };
+    int renamed = 0;
+    if (replacing) {
+      renamed = rename_over();
+    } else {
+      renamed = Retried([&] { return files_.RenameNew(path_, target); });
+      if (renamed == -EEXIST) return false;
+      // A file system that can't refuse to replace renames as it can.
+      if (renamed == -EINVAL) renamed = rename_over();
+    }
     if (renamed < 0) ReportFileFailure(files_, FileStep::Replace, -renamed, kRename);
     renamed_ = true;
     SyncFolder(files_, target);

@@ -190,6 +190,27 @@ TEST(ReplaceFileTest, KeepsTheAclTheSecurityLabelAndTheUsersAttributes) {
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
 }
 
+TEST(ReplaceFileTest, AFileWithoutAnAclGetsNoneFromTheFoldersDefaultAcl) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, kOld);
+  ASSERT_EQ(::chmod(kFile.c_str(), 0640), 0);
+  // New files in this folder would get nobody's rw- from it.
+  const std::string default_acl = AclValue({{kAclUserObject, 7, kAclNoId},
+                                            {kAclUser, 6, testing::kNobody},
+                                            {kAclGroupObject, 5, kAclNoId},
+                                            {kAclMask, 7, kAclNoId},
+                                            {kAclOther, 5, kAclNoId}});
+  if (!SetAttribute(".", "system.posix_acl_default", default_acl)) {
+    GTEST_SKIP() << "this file system keeps no ACLs";
+  }
+  const std::map<std::string, std::string> found = Attributes(kFile);
+  ASSERT_EQ(found.count(kAcl), 0u);
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(Attributes(kFile), found);
+  EXPECT_EQ(PermissionBits(kFile), 0640u);
+}
+
 TEST(ReplaceFileTest, AnAttributeThatCannotBeCarriedOverSendsTheSaveInPlace) {
   {
     SCOPED_TRACE("setting it fails");
