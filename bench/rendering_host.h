@@ -32,6 +32,7 @@ class RenderingHost : public ConsoleHost {
   void Present(const Screen& screen) override { Draw(screen); }
   void Bell(const Screen& screen) override;
   std::optional<Key> WaitKey(const Screen& screen) override;
+  bool InputFailed() const override { return false; }
   bool KeyWaiting() override { return false; }
   void DiscardKeys() override { keys_.clear(); }
   void Pause() override {}

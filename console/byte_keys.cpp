@@ -16,8 +16,8 @@ void ByteKeys::Wait() {
   while (!byte_ && !ended_) {
     pollfd ready{fd_, POLLIN, 0};
     const int result = tty_.Poll(&ready, 1, -1);
-    if (result < 0 && errno != EINTR) {
-      ended_ = true;
+    if (result < 0 && !TryAgain(tty_, errno)) {
+      ended_ = failed_ = true;
     } else if (result > 0) {
       ReadReady();
     }
@@ -34,9 +34,11 @@ void ByteKeys::ReadReady() {
       return;
     }
     if (got < 0 && errno == EINTR) continue;
-    // A descriptor opened without blocking has nothing yet; the next poll waits for it.
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // A descriptor opened without blocking has nothing yet: the next poll waits for it.
+    // Short of memory: the next poll finds it ready again, and the read is made again.
+    if (got < 0 && TryAgain(tty_, errno)) return;
     ended_ = true;
+    failed_ = got < 0;
     return;
   }
 }

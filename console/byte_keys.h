@@ -18,13 +18,16 @@ class ByteKeys {
   // Whether a byte is there to be taken now, reading it if one can be read without
   // waiting. False at the end of the input.
   bool Waiting();
-  // Waits for the next byte or the end of the input.
+  // Waits for the next byte or the end of the input. A poll or read that fails for good
+  // ends the input as failed; one that may succeed when made again is made again.
   void Wait();
   // Reads after a poll has said the descriptor is ready; never waits.
   void ReadReady();
   // The byte read and not yet taken, as a key.
   std::optional<Key> Take();
   bool Ended() const { return ended_ && !byte_; }
+  // Whether the input ended in a read error rather than at its end.
+  bool Failed() const { return failed_ && !byte_; }
   void Discard() { byte_.reset(); }
 
  private:
@@ -32,6 +35,7 @@ class ByteKeys {
   int fd_;
   std::optional<unsigned char> byte_;
   bool ended_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace dornake

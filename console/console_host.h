@@ -32,6 +32,8 @@ class ConsoleHost {
   // Brings the display up to date, then waits for the next key. No value: the
   // keyboard's input has ended (redirected standard input at its end).
   virtual std::optional<Key> WaitKey(const Screen& screen) = 0;
+  // After WaitKey gave no key: whether the input failed (a read error) rather than ended.
+  virtual bool InputFailed() const = 0;
   // Whether a key has been typed and not yet read (never waits).
   virtual bool KeyWaiting() = 0;
   // Drops every key typed and not yet read.

@@ -22,6 +22,7 @@ class OffscreenHost : public ConsoleHost {
   void Present(const Screen&) override {}
   void Bell(const Screen&) override {}
   std::optional<Key> WaitKey(const Screen& screen) override;
+  bool InputFailed() const override { return keys_.Failed(); }
   bool KeyWaiting() override { return keys_.Waiting(); }
   void DiscardKeys() override { keys_.Discard(); }
   void Pause() override {}

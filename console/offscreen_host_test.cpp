@@ -42,6 +42,7 @@ TEST_F(OffscreenHostTest, TheKeysAreTheBytesOfStandardInputUnchangedThenItsEnd) 
   tty_.SendEnd(FakeTty::kInput, 50);
   EXPECT_EQ(ReadAll(), CharactersOf(bytes));
   EXPECT_EQ(host_.WaitKey(screen_), std::nullopt) << "the end is reported again";
+  EXPECT_FALSE(host_.InputFailed()) << "an end is no failure";
   EXPECT_FALSE(host_.InputIsConsole());
   EXPECT_FALSE(host_.OutputIsConsole());
 }
@@ -64,27 +65,38 @@ TEST_F(OffscreenHostTest, KeyWaitingNeverWaitsAndLosesNothing) {
   EXPECT_EQ(host_.WaitKey(screen_), Key::Char('q'));
 }
 
-TEST_F(OffscreenHostTest, ReadFaultsEitherWaitOnOrEndTheInput) {
+TEST_F(OffscreenHostTest, ReadAndPollFaultsEitherWaitOnOrFailTheInput) {
+  enum Where { kRead, kPoll };
   struct Case {
+    Where where;
     int error;
-    std::vector<Key> keys;
+    bool failed;  // true: the input ends as failed, and the byte is never taken
   };
   const Case cases[] = {
-      {EINTR, {Key::Char('x')}},
-      {EAGAIN, {Key::Char('x')}},  // standard input opened without blocking
-      {EIO, {}},
-      {EBADF, {}},
+      {kRead, EINTR, false},  {kRead, EAGAIN, false},  // standard input opened without blocking
+      {kRead, ENOMEM, false}, {kRead, EIO, true},     {kRead, EBADF, true},
+      {kRead, EISDIR, true},                           // standard input a folder
+      {kPoll, EINTR, false},  {kPoll, EAGAIN, false},  // the kernel short of memory
+      {kPoll, ENOMEM, false}, {kPoll, EINVAL, true},  {kPoll, EFAULT, true},
   };
+
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "errno " << c.error);
+    SCOPED_TRACE(::testing::Message()
+                 << (c.where == kRead ? "read" : "poll") << " errno " << c.error);
     FakeTty tty;
     OffscreenHost host(tty, FakeTty::kInput, FakeTty::kOutput);
-    tty.SendError(FakeTty::kInput, c.error);
+    if (c.where == kRead) {
+      tty.SendError(FakeTty::kInput, c.error);
+    } else {
+      tty.poll_errors = {c.error, c.error};
+    }
     tty.Send(FakeTty::kInput, "x");
     tty.SendEnd(FakeTty::kInput);
     std::vector<Key> keys;
     while (std::optional<Key> key = host.WaitKey(screen_)) keys.push_back(*key);
-    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(keys, c.failed ? std::vector<Key>{} : std::vector<Key>{Key::Char('x')});
+    EXPECT_EQ(host.InputFailed(), c.failed);
+    EXPECT_EQ(host.WaitKey(screen_), std::nullopt) << "the end is reported again";
   }
 }
 

@@ -269,7 +269,7 @@ bool TerminalHost::WaitForInput(int timeout_ms) {
   };
   const int result = tty_.Poll(watched, 3, timeout_ms);
   if (result < 0) {
-    if (errno == EINTR) return true;
+    if (TryAgain(tty_, errno)) return true;
     TerminalGone();
   }
   if (result == 0) return false;
@@ -290,7 +290,7 @@ void TerminalHost::ReadTerminal() {
     if (tty_.Poll(&ready, 1, 0) <= 0) return;
     if ((ready.revents & POLLIN) == 0) TerminalGone();
     const ssize_t got = tty_.Read(fd_, chunk, sizeof chunk);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (got < 0 && TryAgain(tty_, errno)) return;
     if (got <= 0) TerminalGone();  // end of file or EIO: the other side has closed
     decoder_.Feed(std::string_view(chunk, static_cast<std::size_t>(got)), decoded_);
     TakeDecoded();

@@ -55,6 +55,7 @@ class TerminalHost : public ConsoleHost {
   bool KeyWaiting() override;
   void DiscardKeys() override;
   void Pause() override;
+  bool InputFailed() const override { return stdin_keys_ && stdin_keys_->Failed(); }
   bool InputIsConsole() const override { return !stdin_keys_; }
   bool OutputIsConsole() const override { return output_is_console_; }
   void WriteStandardOutput(std::string_view bytes) override;

@@ -91,6 +91,47 @@ TEST_F(TerminalHostTest, RedirectedInputGivesItsBytesUndecodedThenItsEnd) {
   EXPECT_FALSE(host_->KeyWaiting());
 }
 
+TEST_F(TerminalHostTest, AReadErrorOnRedirectedInputFailsItAndAPassingOneIsTriedAgain) {
+  struct Case {
+    int error;
+    bool failed;
+  };
+  for (const Case& c : {Case{EIO, true}, Case{EISDIR, true}, Case{EINTR, false},
+                        Case{EAGAIN, false}, Case{ENOMEM, false}}) {
+    SCOPED_TRACE(::testing::Message() << "errno " << c.error);
+    Fresh();
+    tty_.input_is_terminal = false;
+    Start();
+    tty_.SendError(FakeTty::kInput, c.error, 10);
+    tty_.Send(FakeTty::kInput, "y", 10);
+    tty_.SendEnd(FakeTty::kInput, 20);
+    const std::optional<Key> key = console_->ReadKey();
+    EXPECT_EQ(key, c.failed ? std::nullopt : std::optional(Key::Char('y')));
+    EXPECT_EQ(host_->InputFailed(), c.failed);
+    if (!c.failed) {
+      EXPECT_EQ(console_->ReadKey(), std::nullopt);
+      EXPECT_FALSE(host_->InputFailed()) << "the end is no failure";
+    }
+  }
+}
+
+TEST_F(TerminalHostTest, APollThatMayPassIfMadeAgainIsNoHangUp) {
+  // poll(2): EAGAIN and ENOMEM say the kernel was short of memory for the moment.
+  for (const bool input_is_terminal : {true, false}) {
+    for (const int error : {EINTR, EAGAIN, ENOMEM}) {
+      SCOPED_TRACE(::testing::Message() << "errno " << error << ", keys from "
+                                        << (input_is_terminal ? "the terminal" : "standard input"));
+      Fresh();
+      tty_.input_is_terminal = input_is_terminal;
+      Start();
+      tty_.poll_errors = {error, error, error};
+      tty_.Send(input_is_terminal ? FakeTty::kTerminal : FakeTty::kInput, "k", 10);
+      EXPECT_EQ(console_->ReadKey(), Key::Char('k'));
+      EXPECT_TRUE(tty_.poll_errors.empty());
+    }
+  }
+}
+
 TEST_F(TerminalHostTest, RedirectedInputIsStillDrawnOnTheTerminal) {
   tty_.input_is_terminal = false;
   Start();

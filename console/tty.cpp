@@ -263,6 +263,14 @@ Tty& SystemTty() {
   return calls;
 }
 
+bool TryAgain(Tty& tty, int error) {
+  constexpr int kShortWaitMs = 10;
+  if (error == EINTR) return true;
+  if (error != EAGAIN && error != EWOULDBLOCK && error != ENOMEM) return false;
+  tty.Poll(nullptr, 0, kShortWaitMs);
+  return true;
+}
+
 bool WriteAll(Tty& tty, int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = tty.Write(fd, bytes.data(), bytes.size());

@@ -70,6 +70,11 @@ class Tty {
 // The real system calls.
 Tty& SystemTty();
 
+// Whether a failed poll or read, errno `error`, is to be made again: an interrupting
+// signal, or kernel memory short for the moment (EAGAIN from poll, ENOMEM). The latter
+// first wait a little, so that trying again does not spin.
+bool TryAgain(Tty& tty, int error);
+
 // Writes all of `bytes`, over partial writes and interruptions. False on a failure.
 bool WriteAll(Tty& tty, int fd, std::string_view bytes);
 

@@ -214,5 +214,23 @@ TEST(CommandLineRunTest, AFileThatMayNotBeWrittenFailsTheSetWithTheFormsWords) {
   EXPECT_EQ(checked.status, 0) << Described(checked) << "a read-only file loads";
 }
 
+// ulimit -f (512 bytes, room for the message but not for the settings): the save meets
+// the limit as a full disk and says so; the limit's signal does not kill the run.
+TEST(CommandLineRunTest, AFileSizeLimitFailsTheSetAsAFullDisk) {
+  TempDirectory folder;
+  const std::string config = TestData("DORNAKE.CFG");
+  folder.Write("DORNAKE.CFG", config);
+  const std::string dir = folder.path().string();
+  const std::string long_value(255, 'x');
+  const ProgramOutput run =
+      RunProgram("/bin/sh",
+                 {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", SetupProgram(), "-C", dir, "--set",
+                  "1=" + long_value, "--set", "2=" + long_value, "--set", "3=" + long_value},
+                 TerminalEnvironment());
+  EXPECT_EQ(run.status, 1) << Described(run);
+  EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Disk full\n");
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
+}
+
 }  // namespace
 }  // namespace dornake::e2e

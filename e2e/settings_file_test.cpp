@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include "e2e/harness/screen_assertions.h"
+#include "e2e/harness/terminal_settings.h"
 #include "e2e/testing/setup_run.h"
+#include "setup/testing/special_files.h"
 
 namespace dornake::e2e {
 namespace {
@@ -50,6 +52,30 @@ TEST(SettingsFileTest, ANameWithCommasIsSavedSoThatItLoadsBackWhole) {
     SettingTexts written = settings;
     written[0] = "\"Smith, Jones & Co\"";
     EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(written));
+  }
+}
+
+// A FIFO (which would wait in open for a writer, or in read for bytes), /dev/zero (bytes
+// 0 for ever) or a socket as DORNAKE.CFG: the load fails at once, before the form, and
+// the terminal is handed back after the key.
+TEST(SettingsFileTest, AFileThatIsNotRegularFailsTheLoadAtOnceAndIsLeftAlone) {
+  const std::string report = "Path/File access error in module DRN3SET  at address ";
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    SCOPED_TRACE(special.name);
+    TempDirectory folder;
+    const testing::MadeSpecialFile node(special.kind, folder.File("DORNAKE.CFG"));
+    if (!node.made()) continue;  // a device node needs the right to make one
+    PtySession run(SetupSession(folder));
+    ASSERT_TRUE(
+        ScreenReaches(run, ScreenContains(report) && ScreenContains(std::string(kHitAnyKey))));
+    EXPECT_EQ(run.Screen().TextAt(2, 1, static_cast<int>(report.size())), report)
+        << run.Screen().Dump();
+    const std::optional<ExitStatus> status = PressUntilExit(run);
+    EXPECT_EQ(status, ExitStatus::Exited(1));
+    EXPECT_EQ(SettingsDifference(run.InitialSettings(), run.Settings()), "");
+    EXPECT_TRUE(node.Unchanged());
+    EXPECT_EQ(node.Unread(), "");
+    EXPECT_EQ(std::filesystem::directory_iterator(folder.path())->path().filename(), "DORNAKE.CFG");
   }
 }
 

@@ -15,6 +15,8 @@ namespace dornake {
 namespace {
 
 constexpr FailureSite kEntryInputEnded{0x1107, 0x0214};
+constexpr FailureSite kEntryInputFailed{0x1108, 0x0236};
+constexpr FailureSite kKeyInputFailed{0x1109, 0x0259};
 constexpr std::string_view kRedoFromStart = "Redo from start";
 // Text characters typed ahead are placed together, this many at the most.
 constexpr std::size_t kBatchSize = 16;
@@ -32,6 +34,8 @@ class LineTyping {
       if (!key) {
         console_.ShowCursor(CursorShape::Hidden);
         line_.MoveToEnd();
+        // A read error is no end of the input: only a real end is "Input past end of file".
+        if (console_.host().InputFailed()) ReportFailure(Failure::DeviceIoError, kEntryInputFailed);
         ReportFailure(Failure::InputPastEndOfFile, kEntryInputEnded);
       }
       const EntryKey entry = ClassifyEntryKey(*key);
@@ -195,7 +199,10 @@ std::string ReadEntry(Console& console, const ValueTaker& take_value) {
 std::string ReadKey(Console& console) {
   for (;;) {
     const std::optional<Key> key = console.ReadKey();
-    if (!key) EndRun();
+    if (!key) {
+      if (console.host().InputFailed()) ReportFailure(Failure::DeviceIoError, kKeyInputFailed);
+      EndRun();
+    }
     if (const std::optional<std::uint8_t> code = AnswerCode(*key)) {
       return std::string(1, static_cast<char>(*code));
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,8 +66,9 @@ class Folder {
 };
 
 // Runs the program in `folder` with `keys` as its standard input, in a new session so
-// that no controlling terminal can be opened.
-ProgramEnd RunWithKeys(const Folder& folder, std::string_view keys) {
+// that no controlling terminal can be opened; files it writes may grow to `size_limit`.
+ProgramEnd RunWithKeys(const Folder& folder, std::string_view keys,
+                       rlim_t size_limit = RLIM_INFINITY) {
   WriteBytes(folder.path() / "keys.in", keys);
   const std::string binary = SetupBinary();
   const std::string directory = folder.path();
@@ -80,6 +82,10 @@ ProgramEnd RunWithKeys(const Folder& folder, std::string_view keys) {
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);
+    rlimit size{};
+    getrlimit(RLIMIT_FSIZE, &size);
+    size.rlim_cur = size_limit;
+    if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(122);
     execl(binary.c_str(), "dornake-setup", static_cast<char*>(nullptr));
     _exit(121);
   }
@@ -120,7 +126,9 @@ class RedirectedInput : public ::testing::Test {
     WriteBytes(Config(), ConfigOf(kLoaded));
   }
 
-  ProgramEnd Run(std::string_view keys) { return RunWithKeys(folder_, keys); }
+  ProgramEnd Run(std::string_view keys, rlim_t size_limit = RLIM_INFINITY) {
+    return RunWithKeys(folder_, keys, size_limit);
+  }
   std::string Saved() const { return ReadBytes(Config()); }
   std::filesystem::path Config() const { return folder_.path() / "DORNAKE.CFG"; }
 
@@ -173,6 +181,21 @@ TEST_F(RedirectedInput, CtrlCBreaksAnEntry) {
   EXPECT_EQ(end.exit_status, kExitBreak);
   EXPECT_EQ(end.output, "*Break*");
   EXPECT_EQ(Saved(), ConfigOf(kLoaded));
+}
+
+// ulimit -f with standard output a file: the save meets the limit as a full disk and the
+// report is cut where the limit is, but the program is not killed by SIGXFSZ.
+TEST_F(RedirectedInput, AFileSizeLimitFailsTheSaveAndCutsTheReportWithoutKillingTheRun) {
+  const rlim_t limit = 12;
+  const ProgramEnd end = Run("\r\r\r\r\r\r\r\rYN", limit);
+  ASSERT_TRUE(end.exit_status.has_value()) << "ended by a signal";
+  EXPECT_EQ(end.exit_status, kExitFailure);
+  EXPECT_EQ(end.output, std::string("\r\nDisk full in module").substr(0, limit));
+  EXPECT_EQ(Saved(), ConfigOf(kLoaded));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
+                          std::filesystem::directory_iterator()),
+            3)
+      << "DORNAKE.CFG, the keys and the output, and no other file";
 }
 
 TEST_F(RedirectedInput, AllEightKeptAreSavedAsLoaded) {

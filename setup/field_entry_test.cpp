@@ -240,7 +240,8 @@ TEST(ReadEntry, BreakEndsTheRunAfterTheText) {
 }
 
 // Redirected input that ends during an entry: the cursor goes to the end of the text and
-// the run ends with "Input past end of file".
+// the run ends with "Input past end of file"; one whose read fails, with "Device I/O
+// error".
 TEST(ReadEntry, EndOfInputEndsTheRun) {
   struct EndCase {
     std::string script;
@@ -253,19 +254,28 @@ TEST(ReadEntry, EndOfInputEndsTheRun) {
       {"a,b\r", {12, 1}},
       {std::string(40, 'e') + "{Home}", {10, 3}},
   };
-  for (const bool ahead : {false, true}) {
-    for (const EndCase& c : cases) {
-      EntrySession session;
-      session.host.TypeAhead(ahead);
-      session.host.EndInputAfterScript();
-      const EntryRun run = session.Read(9, 43, c.script);
-      const std::string where = "keys \"" + c.script + "\"" + (ahead ? " typed ahead" : "");
-      ASSERT_TRUE(run.end) << where;
-      EXPECT_EQ(run.end->kind, RunEnd::Kind::Failure) << where;
-      EXPECT_EQ(run.end->failure, static_cast<int>(Failure::InputPastEndOfFile)) << where;
-      EXPECT_EQ((Position{session.console.Row(), session.console.Column()}), c.end_of_text)
-          << where;
-      EXPECT_EQ(session.console.screen().cursor_shape, CursorShape::Hidden) << where;
+  for (const bool failing : {false, true}) {
+    for (const bool ahead : {false, true}) {
+      for (const EndCase& c : cases) {
+        EntrySession session;
+        session.host.TypeAhead(ahead);
+        if (failing) {
+          session.host.FailInputAfterScript();
+        } else {
+          session.host.EndInputAfterScript();
+        }
+        const EntryRun run = session.Read(9, 43, c.script);
+        const std::string where = "keys \"" + c.script + "\"" + (ahead ? " typed ahead" : "") +
+                                  (failing ? ", then a read error" : "");
+        ASSERT_TRUE(run.end) << where;
+        EXPECT_EQ(run.end->kind, RunEnd::Kind::Failure) << where;
+        EXPECT_EQ(run.end->failure,
+                  static_cast<int>(failing ? Failure::DeviceIoError : Failure::InputPastEndOfFile))
+            << where;
+        EXPECT_EQ((Position{session.console.Row(), session.console.Column()}), c.end_of_text)
+            << where;
+        EXPECT_EQ(session.console.screen().cursor_shape, CursorShape::Hidden) << where;
+      }
     }
   }
 }
@@ -398,14 +408,22 @@ TEST(ReadKey, DropsKeysWithoutACharacterOrName) {
   }
 }
 
-TEST(ReadKey, EndOfInputIsTheNormalEnd) {
-  EntrySession session;
-  session.host.EndInputAfterScript();
-  try {
-    ReadKey(session.console);
-    ADD_FAILURE() << "ReadKey returned at the end of input";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.kind, RunEnd::Kind::Normal);
+TEST(ReadKey, EndOfInputIsTheNormalEndAndAReadErrorAFailure) {
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "a read error" : "the end");
+    EntrySession session;
+    if (failing) {
+      session.host.FailInputAfterScript();
+    } else {
+      session.host.EndInputAfterScript();
+    }
+    try {
+      ReadKey(session.console);
+      ADD_FAILURE() << "ReadKey returned at the end of input";
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.kind, failing ? RunEnd::Kind::Failure : RunEnd::Kind::Normal);
+      EXPECT_EQ(end.failure, failing ? static_cast<int>(Failure::DeviceIoError) : 0);
+    }
   }
 }
 

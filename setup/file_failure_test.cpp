@@ -39,7 +39,9 @@ enum class Treatment {
   Inspect,      // the other calls of a save
   Find,         // looking for the file: if it seems missing, a new one is made
   Owner,        // handing the new file to the old owner: if refused, write in place
-  Ignored,      // closing a file that was only read or asked about
+  Attributes,   // carrying the old file's attributes over: if it fails, write in place
+  Rename,       // renaming the new file over the old: made again when interrupted
+  Ignored,      // closing a file that was only read or asked about, flushing the folder
 };
 
 // "" where the call is made again, or the failure does not stop the step.
@@ -106,9 +108,13 @@ std::optional<std::string> Expected(Treatment treatment, const ErrorWords& e) {
     case Treatment::Owner:
       words = e.error == EPERM ? "" : e.inspect;
       break;
+    case Treatment::Rename:
+      words = e.error == EINTR ? "" : e.inspect;
+      break;
     case Treatment::Inspect:
       words = e.inspect;
       break;
+    case Treatment::Attributes:
     case Treatment::Ignored:
       break;
   }
@@ -148,38 +154,72 @@ std::optional<std::string> Load(FaultyFileSystem& files) {
 
 std::vector<Scenario> Scenarios() {
   const std::string saved = SavedBytes(kSaved);
-  const Step save_steps[] = {
-      {"open-write", Treatment::OpenToWrite}, {"fstat", Treatment::Inspect},
+  // The flush of the folder after the rename: the rename stands whatever it gives.
+  const Step folder_steps[] = {{"open-folder", Treatment::Ignored},
+                               {"fsync", Treatment::Ignored},
+                               {"close", Treatment::Ignored}};
+  std::vector<Step> save_steps{
+      {"open-write", Treatment::OpenToWrite}, {"fcntl", Treatment::OpenToWrite},
+      {"fstat", Treatment::Inspect},          {"stat", Treatment::Find},
       {"create", Treatment::Beside},          {"fchown", Treatment::Owner},
-      {"fchmod", Treatment::Inspect},         {"close", Treatment::Ignored},
-      {"write", Treatment::Transfer},         {"fsync", Treatment::Transfer},
-      {"close", Treatment::Transfer},         {"rename", Treatment::Inspect},
+      {"fchmod", Treatment::Inspect},         {"flistxattr", Treatment::Attributes},
+      {"flistxattr", Treatment::Attributes},  {"write", Treatment::Transfer},
+      {"fsync", Treatment::Transfer},         {"close", Treatment::Transfer},
+      {"rename", Treatment::Rename},
   };
+  save_steps.insert(save_steps.end(), std::begin(folder_steps), std::end(folder_steps));
+  save_steps.push_back({"close", Treatment::Ignored});  // the old file, and its lock
   std::vector<Step> over_old{{"lstat", Treatment::Find}};
   over_old.insert(over_old.end(), std::begin(save_steps), std::end(save_steps));
   std::vector<Step> through_link{
       {"lstat", Treatment::Find}, {"readlink", Treatment::Inspect}, {"lstat", Treatment::Find}};
   through_link.insert(through_link.end(), std::begin(save_steps), std::end(save_steps));
 
-  std::vector<Step> load_reads{{"open-read", Treatment::OpenToRead}};
+  std::vector<Step> new_file{{"lstat", Treatment::Find},     {"create", Treatment::Create},
+                             {"write", Treatment::Transfer}, {"fsync", Treatment::Transfer},
+                             {"close", Treatment::Transfer}, {"renameat2", Treatment::Rename}};
+  new_file.insert(new_file.end(), std::begin(folder_steps), std::end(folder_steps));
+
+  // A name that can't be looked at is opened all the same, and the open says why.
+  std::vector<Step> load_reads{{"stat", Treatment::Ignored},
+                               {"open-read", Treatment::OpenToRead},
+                               {"fstat", Treatment::Transfer}};
   // 22 bytes, three at a time, and the read that finds the end.
   for (int read = 0; read < 9; ++read) load_reads.push_back({"read", Treatment::Transfer});
   load_reads.push_back({"close", Treatment::Ignored});
 
+  // A file with a second name is written in place, after a lock and a check that the
+  // name still leads to the file locked.
+  const std::vector<Step> in_place_opening{
+      {"lstat", Treatment::Find},         {"open-write", Treatment::OpenToWrite},
+      {"fcntl", Treatment::OpenToWrite},  {"fstat", Treatment::Inspect},
+      {"stat", Treatment::Find},          {"getrlimit", Treatment::Ignored},
+      {"fallocate", Treatment::Transfer}, {"read", Treatment::Transfer},
+      {"pwrite", Treatment::Transfer},    {"fsync", Treatment::Transfer}};
+  std::vector<Step> grows = in_place_opening;
+  grows.push_back({"close", Treatment::Ignored});
+  std::vector<Step> shrinks = in_place_opening;
+  shrinks.insert(shrinks.end(), {{"ftruncate", Treatment::Transfer},
+                                 {"fsync", Treatment::Ignored},
+                                 {"close", Treatment::Ignored}});
+  const std::string long_old = kOldFile + std::string(300, 'x') + "\r\n";
+
   return {
+      {"save in place, the file growing",
+       [] {
+         WriteBytes(kFile, kOldFile);
+         ASSERT_EQ(::link(kFile.c_str(), "second.cfg"), 0);
+       },
+       grows, Save, kOldFile, saved},
+      {"save in place, the file shrinking",
+       [long_old] {
+         WriteBytes(kFile, long_old);
+         ASSERT_EQ(::link(kFile.c_str(), "second.cfg"), 0);
+       },
+       shrinks, Save, long_old, saved},
       {"save over an old file", [] { WriteBytes(kFile, kOldFile); }, over_old, Save, kOldFile,
        saved},
-      {"save a new file",
-       [] {},
-       {{"lstat", Treatment::Find},
-        {"create", Treatment::Create},
-        {"write", Treatment::Transfer},
-        {"fsync", Treatment::Transfer},
-        {"close", Treatment::Transfer},
-        {"rename", Treatment::Inspect}},
-       Save,
-       "<unreadable>",
-       saved},
+      {"save a new file", [] {}, new_file, Save, "<unreadable>", saved},
       {"save through a link",
        [] {
          ASSERT_EQ(::mkdir("data", 0755), 0);
@@ -189,7 +229,9 @@ std::vector<Scenario> Scenarios() {
        through_link, Save, kOldFile, saved},
       {"load",
        [] { WriteBytes(kFile, kOldFile); },
-       {{"open-read", Treatment::OpenToRead},
+       {{"stat", Treatment::Ignored},
+        {"open-read", Treatment::OpenToRead},
+        {"fstat", Treatment::Transfer},
         {"read", Treatment::Transfer},
         {"close", Treatment::Ignored}},
        Load,
@@ -251,30 +293,58 @@ TEST(FileFailureTest, AFaultAtAnyCallEndsInItsWordsWithTheFileWhole) {
   }
 }
 
-TEST(FileFailureTest, AFaultWhileWritingInPlaceEndsInItsWords) {
-  // The folder refuses the new file; the old one is written through.
-  const std::vector<std::string> in_place{"lstat", "open-write", "fstat", "create",
-                                          "write", "ftruncate",  "fsync", "close"};
-  for (std::size_t call = 5; call <= in_place.size(); ++call) {
-    struct Case {
-      int error;
-      std::string words;
-    };
-    for (const Case& c : {Case{EIO, "Device I/O error"}, Case{ENOSPC, "Disk full"},
-                          Case{EROFS, "Permission denied"}}) {
-      SCOPED_TRACE(c.words + " at " + in_place[call - 1]);
-      ScratchDirectory scratch;
-      WriteBytes(kFile, kOldFile);
-      FaultyFileSystem files(RealFileSystem());
-      files.FailCall(4, EACCES);
-      files.FailCall(call, c.error);
-      EXPECT_EQ(Save(files), c.words);
-      EXPECT_EQ(
-          std::vector<std::string>(files.calls().begin(),
-                                   files.calls().begin() + static_cast<long>(call)),
-          std::vector<std::string>(in_place.begin(), in_place.begin() + static_cast<long>(call)));
-      EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
-      EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+TEST(FileFailureTest, AFaultWhileWritingInPlaceEndsInItsWordsWithTheOldFileWhole) {
+  // The folder refuses the new file; the old one is written through, the old bytes that
+  // are overwritten kept to be put back.
+  const std::vector<std::string> opening{"lstat", "open-write", "fcntl", "fstat", "stat", "create"};
+  struct Layout {
+    const char* name;
+    std::string old_content;
+    std::vector<std::string> writing;  // the calls after the refused create
+    std::size_t harmless;              // the last calls, made once the content is on the disk
+  };
+  const Layout layouts[] = {
+      {"the file grows",
+       kOldFile,
+       {"getrlimit", "fallocate", "read", "pwrite", "fsync", "close"},
+       1},
+      {"the file shrinks",
+       kOldFile + std::string(200, 'x') + "\r\n",
+       {"getrlimit", "fallocate", "read", "pwrite", "fsync", "ftruncate", "fsync", "close"},
+       2},
+  };
+  struct Case {
+    int error;
+    std::string words;
+  };
+  const Case cases[] = {{EIO, "Device I/O error"},
+                        {ENOSPC, "Disk full"},
+                        {EFBIG, "Disk full"},
+                        {EDQUOT, "Disk full"},
+                        {EROFS, "Permission denied"}};
+  for (const Layout& layout : layouts) {
+    std::vector<std::string> calls = opening;
+    calls.insert(calls.end(), layout.writing.begin(), layout.writing.end());
+    for (std::size_t call = opening.size() + 1; call <= calls.size(); ++call) {
+      // A size limit that can't be asked is none.
+      const bool harmless = calls[call - 1] == "getrlimit" || call > calls.size() - layout.harmless;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(layout.name) + ": " + c.words + " at " + calls[call - 1] + " (" +
+                     std::to_string(call) + ")");
+        ScratchDirectory scratch;
+        WriteBytes(kFile, layout.old_content);
+        FaultyFileSystem files(RealFileSystem());
+        files.FailCall(opening.size(), EACCES);
+        files.FailCall(call, c.error);
+        const std::optional<std::string> outcome = Save(files);
+        EXPECT_EQ(outcome, harmless ? std::nullopt : std::optional(c.words));
+        EXPECT_EQ(ReadBytes(kFile), harmless ? SavedBytes(kSaved) : layout.old_content);
+        EXPECT_EQ(std::vector<std::string>(files.calls().begin(),
+                                           files.calls().begin() + static_cast<long>(call)),
+                  std::vector<std::string>(calls.begin(), calls.begin() + static_cast<long>(call)));
+        EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
+        EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+      }
     }
   }
 }

@@ -4,10 +4,16 @@
 
 namespace dornake {
 
+namespace {
+
+std::span<std::uint8_t> Writable(std::string& bytes) {
+  return {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
 int OpenFile(FileSystem& files, const std::string& path, int flags, mode_t mode) {
-  int fd = files.Open(path, flags, mode);
-  while (fd == -EINTR) fd = files.Open(path, flags, mode);
-  return fd;
+  return Retried([&] { return files.Open(path, flags, mode); });
 }
 
 int WriteAll(FileSystem& files, int fd, std::span<const std::uint8_t> bytes) {
@@ -22,10 +28,38 @@ int WriteAll(FileSystem& files, int fd, std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
+int WriteAllAt(FileSystem& files, int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t written = files.WriteAt(fd, bytes, offset);
+    if (written == -EINTR) continue;
+    if (written < 0) return static_cast<int>(written);
+    if (written == 0) return -ENOSPC;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+    offset += static_cast<off_t>(written);
+  }
+  return 0;
+}
+
+int ReadUpTo(FileSystem& files, int fd, std::size_t length, std::string& bytes) {
+  bytes.assign(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    const ssize_t count = files.Read(fd, Writable(bytes).subspan(got));
+    if (count == -EINTR) continue;
+    if (count < 0) return static_cast<int>(count);
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  bytes.resize(got);
+  return 0;
+}
+
 int SyncFile(FileSystem& files, int fd) {
-  int result = files.Sync(fd);
-  while (result == -EINTR) result = files.Sync(fd);
-  return result;
+  return Retried([&] { return files.Sync(fd); });
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 int Descriptor::Close() {

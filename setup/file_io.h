@@ -1,20 +1,38 @@
 #pragma once
 
+#include <cerrno>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "setup/file_system.h"
 
 namespace dornake {
+
+// A file call made again for as long as a signal interrupts it.
+template <typename Call>
+auto Retried(Call call) {
+  auto result = call();
+  while (result == -EINTR) result = call();
+  return result;
+}
 
 // open(2) again after an interrupting signal; a descriptor or minus the errno.
 int OpenFile(FileSystem& files, const std::string& path, int flags, mode_t mode);
 
 // Writes every byte, going on after short writes; 0 or minus the errno.
 int WriteAll(FileSystem& files, int fd, std::span<const std::uint8_t> bytes);
+// The same from `offset` on, with pwrite(2).
+int WriteAllAt(FileSystem& files, int fd, std::span<const std::uint8_t> bytes, off_t offset);
+
+// Up to `length` bytes from where the descriptor stands, fewer only at the end of the
+// file; 0 or minus the errno.
+int ReadUpTo(FileSystem& files, int fd, std::size_t length, std::string& bytes);
 
 // fsync(2) again after an interrupting signal; 0 or minus the errno.
 int SyncFile(FileSystem& files, int fd);
+
+std::span<const std::uint8_t> Bytes(std::string_view text);
 
 // An open descriptor that is closed at the latest when it goes out of scope, so that
 // no file stays open when a failure ends the run.

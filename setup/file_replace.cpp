@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "setup/file_attributes.h"
 #include "setup/file_failure.h"
 #include "setup/file_io.h"
 #include "setup/held_signals.h"
+#include "setup/write_in_place.h"
 
 namespace dornake {
 
@@ -23,23 +25,21 @@ constexpr FailureSite kWrite{0x1016, 0x02D4};
 constexpr FailureSite kSync{0x1017, 0x02F1};
 constexpr FailureSite kClose{0x1018, 0x0312};
 constexpr FailureSite kRename{0x1019, 0x0335};
-constexpr FailureSite kWriteInPlace{0x101A, 0x0358};
-constexpr FailureSite kTruncateInPlace{0x101B, 0x0377};
-constexpr FailureSite kSyncInPlace{0x101C, 0x0394};
-constexpr FailureSite kCloseInPlace{0x101D, 0x03B3};
+constexpr FailureSite kNotAFile{0x101E, 0x03D0};
+constexpr FailureSite kLockOld{0x101F, 0x03EE};
+constexpr FailureSite kKeptMoving{0x1020, 0x040B};
 
 constexpr int kLinkHops = 40;
 constexpr int kNameAttempts = 100;
+// Times the file may be replaced (or made) by another run while this one waits its turn.
+constexpr int kLockAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPrivateMode = 0600;
-
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 struct Target {
   std::string path;  // the file itself, after every symbolic link
   bool exists = false;
+  bool regular = false;
 };
 
 Target FindTarget(FileSystem& files, const std::string& name) {
@@ -47,15 +47,27 @@ Target FindTarget(FileSystem& files, const std::string& name) {
   for (int hop = 0;; ++hop) {
     struct stat status {};
     const int result = files.LinkStatus(path, status);
-    if (result == -ENOENT) return {path, false};
+    if (result == -ENOENT) return {path, false, false};
     if (result < 0) ReportFileFailure(files, FileStep::Inspect, -result, kFindFile);
-    if (!S_ISLNK(status.st_mode)) return {path, true};
+    if (!S_ISLNK(status.st_mode)) return {path, true, S_ISREG(status.st_mode)};
     if (hop == kLinkHops) ReportFileFailure(files, FileStep::OpenToWrite, ELOOP, kLinkLoop);
     std::string link;
     const int read = files.ReadLink(path, link);
     if (read < 0) ReportFileFailure(files, FileStep::Inspect, -read, kFindFile);
     path = !link.empty() && link.front() == '/' ? link : JoinPath(DirectoryOf(path), link);
   }
+}
+
+// Flushes the folder's entries to disk, so that after a power cut it names the new file.
+// Where the folder can't be opened or flushed the rename still stands: the file then
+// holds the old content or the new, whole, as before.
+void SyncFolder(FileSystem& files, const std::string& file) {
+  const std::string folder = DirectoryOf(file);
+  const int fd = OpenFile(files, folder.empty() ? "." : folder,
+                          O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  Descriptor directory(files, fd);
+  (void)SyncFile(files, fd);
 }
 
 // The new content, until it has been renamed over the file; removed if it never is.
@@ -79,16 +91,30 @@ class Temporary {
     renamed_ = true;
   }
 
-  void Commit(const std::string& target, std::string_view bytes) {
+  // Writes `bytes`, flushes them and renames the file to `target`. Where `target` was
+  // missing (`replacing` false) a file that has appeared there since is not replaced:
+  // false, and nothing is renamed.
+  bool Commit(const std::string& target, std::string_view bytes, bool replacing) {
     const int written = WriteAll(files_, fd(), Bytes(bytes));
     if (written < 0) ReportFileFailure(files_, FileStep::Write, -written, kWrite);
     const int synced = SyncFile(files_, fd());
     if (synced < 0) ReportFileFailure(files_, FileStep::Write, -synced, kSync);
     const int closed = file_.Close();
     if (closed < 0) ReportFileFailure(files_, FileStep::Write, -closed, kClose);
-    const int renamed = files_.Rename(path_, target);
+    const auto rename_over = [&] { return Retried([&] { return files_.Rename(path_, target); }); };
+    int renamed = 0;
+    if (replacing) {
+      renamed = rename_over();
+    } else {
+      renamed = Retried([&] { return files_.RenameNew(path_, target); });
+      if (renamed == -EEXIST) return false;
+      // A file system that can't refuse to replace renames as it can.
+      if (renamed == -EINVAL) renamed = rename_over();
+    }
     if (renamed < 0) ReportFileFailure(files_, FileStep::Replace, -renamed, kRename);
     renamed_ = true;
+    SyncFolder(files_, target);
+    return true;
   }
 
  private:
@@ -122,69 +148,99 @@ bool KeepOwnerAndMode(FileSystem& files, int fd, const struct stat& old) {
   return true;
 }
 
-void WriteInPlace(FileSystem& files, Descriptor& file, bool regular, std::string_view bytes) {
-  const int written = WriteAll(files, file.get(), Bytes(bytes));
-  if (written < 0) ReportFileFailure(files, FileStep::Write, -written, kWriteInPlace);
-  if (regular) {
-    const int cut = files.Truncate(file.get(), static_cast<off_t>(bytes.size()));
-    if (cut < 0) ReportFileFailure(files, FileStep::Write, -cut, kTruncateInPlace);
-    const int synced = SyncFile(files, file.get());
-    if (synced < 0) ReportFileFailure(files, FileStep::Write, -synced, kSyncInPlace);
+// Waits until no other run is saving this file. A file system without such locks (an NFS
+// mount without its lock service) is written unlocked, as it always was.
+void LockOld(FileSystem& files, int fd) {
+  const int locked = Retried([&] { return files.Lock(fd); });
+  if (locked == 0 || locked == -EOPNOTSUPP || locked == -ENOSYS || locked == -EINVAL ||
+      locked == -ENOLCK) {
+    return;
   }
-  const int closed = file.Close();
-  if (closed < 0) ReportFileFailure(files, FileStep::Write, -closed, kCloseInPlace);
+  ReportFileFailure(files, FileStep::OpenToWrite, -locked, kLockOld);
 }
 
-}  // namespace
+// Whether `path` still names the file open at `old`: another run may have renamed its
+// new file over it while this one waited for the lock.
+bool StillNamed(FileSystem& files, const std::string& path, const struct stat& old) {
+  struct stat now {};
+  const int result = files.PathStatus(path, now);
+  if (result == -ENOENT) return false;
+  if (result < 0) ReportFileFailure(files, FileStep::Inspect, -result, kStatusOld);
+  return now.st_dev == old.st_dev && now.st_ino == old.st_ino;
+}
 
-void ReplaceFile(FileSystem& files, const std::string& name, std::string_view bytes) {
-  const Target target = FindTarget(files, name);
+// False when another run has made the file meanwhile: it is then replaced as any other.
+bool CreateNew(FileSystem& files, const std::string& path, std::string_view bytes) {
+  const HeldSignals held;  // until the temporary file is renamed or removed
   std::string temporary_path;
+  const int fd = CreateTemporary(files, path, kNewFileMode, temporary_path);
+  if (fd < 0) ReportFileFailure(files, FileStep::Create, -fd, kCreate);
+  Temporary temporary(files, fd, temporary_path);
+  return temporary.Commit(path, bytes, false);
+}
 
-  if (!target.exists) {
-    const HeldSignals held;  // until the temporary file is renamed or removed
-    const int fd = CreateTemporary(files, target.path, kNewFileMode, temporary_path);
-    if (fd < 0) ReportFileFailure(files, FileStep::Create, -fd, kCreate);
-    Temporary temporary(files, fd, temporary_path);
-    temporary.Commit(target.path, bytes);
-    return;
-  }
-
-  // Opening the old file for writing asks whether the user may write it at all,
-  // without changing it; a directory of that name fails here too.
-  const int old_fd = OpenFile(files, target.path, O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
-  if (old_fd < 0) ReportFileFailure(files, FileStep::OpenToWrite, -old_fd, kOpenOld);
-  Descriptor old_file(files, old_fd);
-  struct stat old {};
-  const int status = files.FileStatus(old_file.get(), old);
-  if (status < 0) ReportFileFailure(files, FileStep::Inspect, -status, kStatusOld);
-  if (!S_ISREG(old.st_mode)) {
-    WriteInPlace(files, old_file, false, bytes);
-    return;
-  }
-
+// `old_file` is the locked file at `path`, `old` its status.
+void ReplaceExisting(FileSystem& files, Descriptor& old_file, const struct stat& old,
+                     const std::string& path, std::string_view bytes) {
   const HeldSignals held;  // until the file is written, or the temporary renamed or removed
   // A new file renamed over one with a second name would leave that name the old content.
   if (old.st_nlink > 1) {
-    WriteInPlace(files, old_file, true, bytes);
+    WriteInPlace(files, old_file, old, bytes);
     return;
   }
-  const int fd = CreateTemporary(files, target.path, kPrivateMode, temporary_path);
+  std::string temporary_path;
+  const int fd = CreateTemporary(files, path, kPrivateMode, temporary_path);
   if (fd == -EACCES || fd == -EPERM) {
-    WriteInPlace(files, old_file, true, bytes);
+    WriteInPlace(files, old_file, old, bytes);
     return;
   }
   if (fd < 0) ReportFileFailure(files, FileStep::CreateBeside, -fd, kCreate);
   Temporary temporary(files, fd, temporary_path);
   // Another user's file would become the saver's, or in a folder with the sticky bit
-  // could not be renamed over at all.
-  if (!KeepOwnerAndMode(files, temporary.fd(), old)) {
+  // could not be renamed over at all; an ACL or a label that did not come along would
+  // change who may read or write the file.
+  if (!KeepOwnerAndMode(files, temporary.fd(), old) ||
+      !CarryAttributes(files, old_file.get(), temporary.fd())) {
     temporary.Discard();
-    WriteInPlace(files, old_file, true, bytes);
+    WriteInPlace(files, old_file, old, bytes);
     return;
   }
-  old_file.Close();  // only asked about access; nothing was written through it
-  temporary.Commit(target.path, bytes);
+  temporary.Commit(path, bytes, true);
+  // The lock on the old file is given up only now that the new one has its name.
+}
+
+}  // namespace
+
+void ReplaceFile(FileSystem& files, const std::string& name, std::string_view bytes) {
+  for (int attempt = 1;; ++attempt) {
+    const Target target = FindTarget(files, name);
+    if (!target.exists) {
+      if (CreateNew(files, target.path, bytes)) return;
+      if (attempt == kLockAttempts) ReportFailure(Failure::PermissionDenied, kKeptMoving);
+      continue;
+    }
+    // A FIFO, a device or a socket is never opened: opening one can wait for ever or
+    // act on a device, and it is no settings file.
+    if (!target.regular) ReportFailure(Failure::PathFileAccessError, kNotAFile);
+    // Opening the old file for writing asks whether the user may write it at all, without
+    // changing it; it is read too, for the bytes an in-place write overwrites.
+    const int old_fd = OpenFile(files, target.path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (old_fd < 0) ReportFileFailure(files, FileStep::OpenToWrite, -old_fd, kOpenOld);
+    Descriptor old_file(files, old_fd);
+    // Taken before signals are held, so that a run waiting here can still be ended.
+    LockOld(files, old_fd);
+    struct stat old {};
+    const int status = files.FileStatus(old_fd, old);
+    if (status < 0) ReportFileFailure(files, FileStep::Inspect, -status, kStatusOld);
+    // Replaced by something else since it was looked at.
+    if (!S_ISREG(old.st_mode)) ReportFailure(Failure::PathFileAccessError, kNotAFile);
+    if (!StillNamed(files, target.path, old)) {
+      if (attempt == kLockAttempts) ReportFailure(Failure::PermissionDenied, kKeptMoving);
+      continue;
+    }
+    ReplaceExisting(files, old_file, old, target.path, bytes);
+    return;
+  }
 }
 
 }  // namespace dornake

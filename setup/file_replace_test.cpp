@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "setup/settings_file.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
+#include "setup/testing/special_files.h"
 
 namespace dornake {
 namespace {
@@ -96,6 +101,155 @@ TEST(ReplaceFileTest, KeepsTheOwnerOfTheOldFile) {
   ASSERT_EQ(::stat(kFile.c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, testing::kNobody);
   EXPECT_EQ(status.st_gid, testing::kNoGroup);
+}
+
+// The raw value of system.posix_acl_access: a version, then (tag, permissions, id) each.
+std::string AclValue(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string value;
+  const auto put = [&value](std::uint32_t number, int bytes) {
+    for (int i = 0; i < bytes; ++i) value.push_back(static_cast<char>((number >> (8 * i)) & 0xFF));
+  };
+  put(2, 4);
+  for (const auto& [tag, permissions, id] : entries) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  }
+  return value;
+}
+
+constexpr std::uint32_t kAclUserObject = 0x01, kAclUser = 0x02, kAclGroupObject = 0x04,
+                        kAclMask = 0x10, kAclOther = 0x20, kAclNoId = 0xFFFFFFFF;
+const char* const kAcl = "system.posix_acl_access";
+const char* const kLabel = "security.selinux";
+
+// Every extended attribute of the file, by name.
+std::map<std::string, std::string> Attributes(const std::string& path) {
+  std::map<std::string, std::string> attributes;
+  char names[4096];
+  const ssize_t length = ::listxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[4096];
+    const ssize_t size = ::getxattr(path.c_str(), names + at, value, sizeof value);
+    attributes[names + at] =
+        size < 0 ? "<unreadable>" : std::string(value, static_cast<std::size_t>(size));
+  }
+  return attributes;
+}
+
+bool SetAttribute(const std::string& path, const char* name, const std::string& value) {
+  return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// DORNAKE.CFG with mode 0640 and an ACL that lets nobody write it too: the group's
+// entry stays r--, while the mode's group bits show the mask, rw-. Also a user
+// attribute and, where the kernel lets root set one, a security label.
+::testing::AssertionResult FileWithAttributes() {
+  WriteBytes(kFile, kOld);
+  if (::chmod(kFile.c_str(), 0640) != 0) return ::testing::AssertionFailure() << "chmod";
+  const std::string acl = AclValue({{kAclUserObject, 6, kAclNoId},
+                                    {kAclUser, 6, testing::kNobody},
+                                    {kAclGroupObject, 4, kAclNoId},
+                                    {kAclMask, 6, kAclNoId},
+                                    {kAclOther, 0, kAclNoId}});
+  if (!SetAttribute(kFile, kAcl, acl) || !SetAttribute(kFile, "user.dornake.note", "kept")) {
+    return ::testing::AssertionFailure() << "this file system keeps no ACL or attributes";
+  }
+  SetAttribute(kFile, kLabel, "system_u:object_r:etc_t:s0");
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ReplaceFileTest, KeepsTheAclTheSecurityLabelAndTheUsersAttributes) {
+  ScratchDirectory scratch;
+  if (!FileWithAttributes()) GTEST_SKIP() << "no ACLs or extended attributes here";
+  const std::map<std::string, std::string> found = Attributes(kFile);
+  if (found.count(kLabel) == 0) RecordProperty("label", "the kernel refused security.selinux");
+  const ino_t before = InodeOf(kFile);
+  ASSERT_EQ(PermissionBits(kFile), 0660u);
+
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_NE(InodeOf(kFile), before) << "not saved by the rename";
+  EXPECT_EQ(Attributes(kFile), found);
+  EXPECT_EQ(PermissionBits(kFile), 0660u) << "the group's access changed";
+
+  // The user the ACL lets write the file still may save it (in place: the file is root's).
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  const std::optional<std::string> answer = RunAsNobody([] {
+    return FailureOf([] { ReplaceFile(RealFileSystem(), kFile, kOld); }).value_or("saved");
+  });
+  if (!answer) GTEST_SKIP() << "cannot run as nobody";
+  EXPECT_EQ(*answer, "saved");
+  EXPECT_EQ(ReadBytes(kFile), kOld);
+  EXPECT_EQ(Attributes(kFile), found);
+  EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+}
+
+TEST(ReplaceFileTest, AFileWithoutAnAclGetsNoneFromTheFoldersDefaultAcl) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, kOld);
+  ASSERT_EQ(::chmod(kFile.c_str(), 0640), 0);
+  // New files in this folder would get nobody's rw- from it.
+  const std::string default_acl = AclValue({{kAclUserObject, 7, kAclNoId},
+                                            {kAclUser, 6, testing::kNobody},
+                                            {kAclGroupObject, 5, kAclNoId},
+                                            {kAclMask, 7, kAclNoId},
+                                            {kAclOther, 5, kAclNoId}});
+  if (!SetAttribute(".", "system.posix_acl_default", default_acl)) {
+    GTEST_SKIP() << "this file system keeps no ACLs";
+  }
+  const std::map<std::string, std::string> found = Attributes(kFile);
+  ASSERT_EQ(found.count(kAcl), 0u);
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(Attributes(kFile), found);
+  EXPECT_EQ(PermissionBits(kFile), 0640u);
+}
+
+TEST(ReplaceFileTest, AnAttributeThatCannotBeCarriedOverSendsTheSaveInPlace) {
+  {
+    SCOPED_TRACE("setting it fails");
+    ScratchDirectory scratch;
+    if (!FileWithAttributes()) GTEST_SKIP() << "no ACLs or extended attributes here";
+    const std::map<std::string, std::string> found = Attributes(kFile);
+    const ino_t before = InodeOf(kFile);
+    testing::FaultyFileSystem files(RealFileSystem());
+    files.FailEvery("fsetxattr", EPERM);
+    EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), std::nullopt);
+    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(InodeOf(kFile), before) << "not written in place";
+    EXPECT_EQ(Attributes(kFile), found);
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+  {
+    // Without its security module a label is set only with CAP_SYS_ADMIN: nobody's new
+    // file could not have the one that root gave nobody's old file.
+    SCOPED_TRACE("a label that only root may set");
+    ScratchDirectory scratch;
+    WriteBytes(kFile, kOld);
+    if (!SetAttribute(kFile, "security.SMACK64", "dornake")) {
+      GTEST_SKIP() << "the kernel refuses security.SMACK64";
+    }
+    ASSERT_EQ(::chown(kFile.c_str(), testing::kNobody, testing::kNoGroup), 0);
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    const std::map<std::string, std::string> found = Attributes(kFile);
+    const ino_t before = InodeOf(kFile);
+    const std::optional<std::string> answer = RunAsNobody([] {
+      return FailureOf([] { ReplaceFile(RealFileSystem(), kFile, kNew); }).value_or("saved");
+    });
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    if (!answer) GTEST_SKIP() << "cannot run as nobody";
+    EXPECT_EQ(*answer, "saved");
+    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(InodeOf(kFile), before) << "not written in place";
+    EXPECT_EQ(Attributes(kFile), found);
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
 }
 
 TEST(ReplaceFileTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
@@ -191,18 +345,20 @@ TEST(ReplaceFileTest, ALinkThatLeadsInACircleFails) {
   EXPECT_EQ(LinkTarget(kFile), "loop");
 }
 
-TEST(ReplaceFileTest, ADeviceIsWrittenAndStaysADevice) {
-  ScratchDirectory scratch;
-  // Our own node of the null device: a wrong rename replaces only this node.
-  if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0) {
-    GTEST_SKIP() << "cannot make a device node here";
+TEST(ReplaceFileTest, AFileThatIsNotRegularIsNeitherOpenedNorWritten) {
+  // Opening a FIFO for writing waits for a reader; a device is no settings file.
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    SCOPED_TRACE(special.name);
+    ScratchDirectory scratch;
+    // Behind a link too: what the link leads to is what is written.
+    const testing::MadeSpecialFile node(special.kind, "node");
+    if (!node.made()) continue;  // a device node needs the right to make one
+    ASSERT_EQ(::symlink("node", kFile.c_str()), 0);
+    EXPECT_EQ(Replace(), "Path/File access error");
+    EXPECT_TRUE(node.Unchanged());
+    EXPECT_EQ(node.Unread(), "");
+    EXPECT_EQ(EntryNames("."), (std::vector<std::string>{kFile, "node"}));
   }
-  ASSERT_EQ(::symlink("null", kFile.c_str()), 0);
-  EXPECT_EQ(Replace(), std::nullopt);
-  struct stat status {};
-  ASSERT_EQ(::stat("null", &status), 0);
-  EXPECT_TRUE(S_ISCHR(status.st_mode));
-  EXPECT_EQ(EntryNames("."), (std::vector<std::string>{kFile, "null"}));
 }
 
 TEST(ReplaceFileTest, ADirectoryOfThatNameIsLeftAlone) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -25,14 +26,32 @@ class FileSystem {
   // The descriptor is released even when this fails, as close(2) does on Linux.
   virtual int Close(int fd) = 0;
   virtual int Truncate(int fd, off_t length) = 0;
+  // pwrite(2): a byte count.
+  virtual ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) = 0;
+  // fallocate(2) of the first `length` bytes, keeping the file's size: the room that
+  // writes up to that length will need, taken before any of them is made.
+  virtual int Reserve(int fd, off_t length) = 0;
+  // getrlimit(2) of RLIMIT_FSIZE: the longest file this process may write.
+  virtual int SizeLimit(rlim_t& limit) = 0;
+  // fcntl(2) F_OFD_SETLKW: an exclusive lock on the whole file, for the open file
+  // description; waits while another holds one. Released when the descriptor is closed.
+  virtual int Lock(int fd) = 0;
   virtual int FileStatus(int fd, struct stat& status) = 0;
   virtual int ChangeMode(int fd, mode_t mode) = 0;
   virtual int ChangeOwner(int fd, uid_t owner, gid_t group) = 0;
+  // flistxattr(2): the names of the extended attributes, each ended by a byte 0 (two
+  // calls, the first asking for the size). fgetxattr(2), fsetxattr(2), fremovexattr(2).
+  virtual int ListAttributes(int fd, std::string& names) = 0;
+  virtual int GetAttribute(int fd, const std::string& name, std::string& value) = 0;
+  virtual int SetAttribute(int fd, const std::string& name, const std::string& value) = 0;
+  virtual int RemoveAttribute(int fd, const std::string& name) = 0;
   // stat(2) and lstat(2).
   virtual int PathStatus(const std::string& path, struct stat& status) = 0;
   virtual int LinkStatus(const std::string& path, struct stat& status) = 0;
   virtual int ReadLink(const std::string& path, std::string& target) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // renameat2(2) with RENAME_NOREPLACE: EEXIST when `to` exists.
+  virtual int RenameNew(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& path) = 0;
   // Tells the temporary files of concurrent runs apart.
   virtual std::uint32_t ProcessId() = 0;

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/open_host.h"
+#include "setup/file_size_signal.h"
 #include "setup/file_system.h"
 #include "setup/process_runner.h"
 #include "setup/run_command_line.h"
@@ -52,6 +53,7 @@ int ChangeDirectory(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc <= 1) return RunInteractive();
+  const dornake::IgnoredFileSizeSignal size_limit;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   dornake::CommandLineSystem system{
       dornake::RealFileSystem(),

@@ -299,7 +299,7 @@ TEST_F(InterpreterRun, TheComspecProgramRunsOnTheHandedBackTerminalInTheWorkingF
       "cwd:" + fs::canonical(work_.path()).string() + "\n" +
       "sigint:default\nsigquit:default\nsigchld-blocked:0\n" + "stdin:" + host.SlaveName() +
       "\nstdout:" + host.SlaveName() + "\nstderr:" + host.SlaveName() + "\n" +
-      "canonical:1\necho:1\nsignals:1\n";
+      "canonical:1\necho:1\nsignals:1\nsigxfsz:default\n";
   EXPECT_EQ(ReadFile(record), expected);
   EXPECT_NE(host.ShownOnceItHolds("interpreter was here").find("interpreter was here"),
             std::string::npos);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "setup/file_size_signal.h"
+
 namespace dornake {
 
 namespace {
@@ -50,12 +52,14 @@ class SystemProcessRunner : public ProcessRunner {
             const std::vector<std::string>& environment, int& child) override {
     posix_spawnattr_t attributes;
     if (int error = posix_spawnattr_init(&attributes); error != 0) return error;
-    // The ignored interrupts of the wait are not the child's: it gets what this
-    // process had before (a handler becomes the default across exec anyway).
+    // The ignored interrupts of the wait and the ignored size-limit signal of the run
+    // are not the child's: it gets what this process had before (a handler becomes the
+    // default across exec anyway).
     sigset_t defaults;
     sigemptyset(&defaults);
     if (saved_interrupt_.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
     if (saved_quit_.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+    if (ChildGetsDefaultFileSizeSignal()) sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &saved_mask_);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "command/testing/run_program.h"
+#include "setup/file_size_signal.h"
 
 namespace dornake {
 namespace {
@@ -149,6 +150,25 @@ TEST_F(RealRunChild, AnInterruptIgnoredAtStartStaysIgnoredInTheChild) {
   sigaction(SIGQUIT, &old_quit, nullptr);
   const std::string record = Record();
   EXPECT_NE(record.find("sigint:default\nsigquit:ignored\n"), std::string::npos) << record;
+}
+
+TEST_F(RealRunChild, TheSizeLimitSignalTheRunIgnoresIsNotIgnoredByTheChild) {
+  for (const bool ignored_at_start : {false, true}) {
+    SCOPED_TRACE(ignored_at_start ? "ignored at the start" : "default at the start");
+    struct sigaction found {};
+    struct sigaction start {};
+    start.sa_handler = ignored_at_start ? SIG_IGN : SIG_DFL;
+    sigaction(SIGXFSZ, &start, &found);
+    {
+      const IgnoredFileSizeSignal run;
+      EXPECT_EQ(RunRecorder(), ChildOutcome::Ended);
+    }
+    struct sigaction after {};
+    sigaction(SIGXFSZ, &found, &after);
+    EXPECT_EQ(after.sa_handler, start.sa_handler) << "not put back after the run";
+    const std::string expected = ignored_at_start ? "sigxfsz:ignored\n" : "sigxfsz:default\n";
+    EXPECT_NE(Record().find(expected), std::string::npos) << Record();
+  }
 }
 
 TEST_F(RealRunChild, AProgramThatCannotBeStartedIsTold) {

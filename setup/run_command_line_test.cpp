@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -267,8 +268,8 @@ TEST_F(RunCommandLineTest, TheSameSetAgainWritesNothingAndLeavesTheFileAlone) {
   EXPECT_EQ(again.out, "DORNAKE.CFG already holds these settings: nothing written\n");
   const std::vector<std::string> calls(files_.calls().begin() + static_cast<long>(before),
                                        files_.calls().end());
-  for (const std::string& call : calls)
-    EXPECT_TRUE(call == "open-read" || call == "read" || call == "close") << call;
+  const std::set<std::string> only_looking = {"stat", "open-read", "fstat", "read", "close"};
+  for (const std::string& call : calls) EXPECT_TRUE(only_looking.contains(call)) << call;
   struct stat status {};
   ASSERT_EQ(::stat("DORNAKE.CFG", &status), 0);
   EXPECT_EQ(status.st_mtim.tv_sec, 1000000000);

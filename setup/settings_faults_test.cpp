@@ -79,10 +79,18 @@ void OldFileThroughALink() {
   ASSERT_EQ(::symlink("data/real.cfg", kFile.c_str()), 0);
 }
 
+// A second name makes the save write the file in place.
+void OldFileWithASecondName() {
+  OldFile();
+  ASSERT_EQ(::link(kFile.c_str(), "second.cfg"), 0);
+}
+
 const Scenario kSaves[] = {
     {"over the old file", OldFile},
     {"through a symbolic link", OldFileThroughALink},
     {"in writes of 16 bytes", OldFile, 16},
+    {"in place", OldFileWithASecondName},
+    {"in place in writes of 16 bytes", OldFileWithASecondName, 16},
 };
 const Scenario kLoads[] = {
     {"in one read", OldFile},
@@ -213,6 +221,9 @@ TEST(SettingsFaultsTest, AFaultAtAnyCallOfTheSaveIsReportedAndLeavesTheFileWhole
         EXPECT_FALSE(run.child_started);
         EXPECT_EQ(ReadBytes(kFile), expected ? kOld : SavedBytes(kNew));
         EXPECT_EQ(Listing(), found);
+        if (found.size() > 1 && found[1] == "second.cfg") {
+          EXPECT_EQ(ReadBytes("second.cfg"), ReadBytes(kFile)) << "the names parted";
+        }
         EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
       }
     }

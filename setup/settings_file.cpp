@@ -1,6 +1,7 @@
 #include "setup/settings_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <new>
@@ -16,6 +17,8 @@ namespace {
 constexpr FailureSite kOpenToRead{0x1001, 0x0024};
 constexpr FailureSite kRead{0x1002, 0x0067};
 constexpr FailureSite kNoRoomForValue{0x1006, 0x0152};
+constexpr FailureSite kNotAFile{0x1007, 0x0175};
+constexpr FailureSite kStatusToRead{0x1008, 0x0198};
 
 // The open file, read in blocks.
 class FileByteSource final : public ByteSource {
@@ -47,9 +50,20 @@ bool NeedsQuotes(std::string_view value) {
 }  // namespace
 
 void LoadSettings(Settings& settings, FileSystem& files) {
-  const int fd = OpenFile(files, std::string(SettingsFileName), O_RDONLY | O_NOCTTY | O_CLOEXEC, 0);
+  const std::string name(SettingsFileName);
+  // A FIFO would wait for a writer in open and a device (/dev/zero) give bytes for ever;
+  // neither is opened. Where the name can't be looked at, the open says why.
+  struct stat status {};
+  if (files.PathStatus(name, status) == 0 && !S_ISREG(status.st_mode)) {
+    ReportFailure(Failure::PathFileAccessError, kNotAFile);
+  }
+  // Without waiting, should it have been swapped for a FIFO meanwhile.
+  const int fd = OpenFile(files, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) ReportFileFailure(files, FileStep::OpenToRead, -fd, kOpenToRead);
   Descriptor file(files, fd);
+  const int looked = Retried([&] { return files.FileStatus(fd, status); });
+  if (looked < 0) ReportFileFailure(files, FileStep::Read, -looked, kStatusToRead);
+  if (!S_ISREG(status.st_mode)) ReportFailure(Failure::PathFileAccessError, kNotAFile);
   FileByteSource source(files, fd);
   ReadSettings(source, settings);
 }

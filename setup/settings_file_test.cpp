@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
 #include "setup/testing/shown_bytes.h"
+#include "setup/testing/special_files.h"
 
 namespace dornake {
 namespace {
@@ -175,6 +177,30 @@ TEST(LoadSettingsTest, ReportsAMissingOrUnreadableFileInItsWords) {
 
   ASSERT_EQ(::mkdir(kFile.c_str(), 0755), 0);
   EXPECT_EQ(FailureOf([&] { LoadSettings(settings, RealFileSystem()); }), "Path/File access error");
+}
+
+TEST(LoadSettingsTest, AFileThatIsNotRegularIsNotOpenedAndFailsAtOnce) {
+  // A FIFO would wait in open for a writer, or in read for its bytes; /dev/zero would
+  // give bytes 0, which are dropped, for ever.
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    for (const bool through_link : {false, true}) {
+      SCOPED_TRACE(std::string(special.name) + (through_link ? " behind a link" : ""));
+      ScratchDirectory scratch;
+      const std::string path = through_link ? "node" : kFile;
+      const testing::MadeSpecialFile node(special.kind, path);
+      if (!node.made()) continue;  // a device node needs the right to make one
+      if (through_link) {
+        ASSERT_EQ(::symlink("node", kFile.c_str()), 0);
+      }
+      testing::FaultyFileSystem files(RealFileSystem());
+      Settings settings = kLetters;
+      EXPECT_EQ(FailureOf([&] { LoadSettings(settings, files); }), "Path/File access error");
+      EXPECT_EQ(std::count(files.calls().begin(), files.calls().end(), "open-read"), 0) << "opened";
+      EXPECT_EQ(settings, kLetters);
+      EXPECT_TRUE(node.Unchanged());
+      EXPECT_EQ(node.Unread(), "");
+    }
+  }
 }
 
 TEST(SettingsFileTest, AWorkingDirectoryThatIsGoneIsPathNotFound) {

@@ -2,6 +2,7 @@
 
 #include "console/program_end.h"
 #include "setup/field_entry.h"
+#include "setup/file_size_signal.h"
 #include "setup/settings_file.h"
 #include "setup/setup_form.h"
 
@@ -68,6 +69,7 @@ void OfferManual(Console& console, const InterpreterContext& interpreter) {
 }
 
 int RunSetup(Console& console, SetupSystem& system) {
+  const IgnoredFileSizeSignal size_limit;
   try {
     console.SetWidth(kScreenColumns);
     SetColour(console, FormColours.start_clear);

@@ -147,6 +147,11 @@ ssize_t FakeTty::Write(int fd, const void* bytes, std::size_t size) {
 
 int FakeTty::Poll(pollfd* fds, nfds_t count, int timeout_ms) {
   if (timeout_ms != 0) events.push_back(Event{Event::Wait, -1, {}, timeout_ms});
+  if (count > 0 && !poll_errors.empty()) {
+    errno = poll_errors.front();
+    poll_errors.pop_front();
+    return -1;
+  }
   const long long deadline = now + timeout_ms;
   for (;;) {
     int ready = 0;

@@ -60,6 +60,9 @@ class FakeTty : public Tty {
 
   // Results of the next writes: bytes taken at most, or -errno.
   std::deque<long> write_results;
+  // The next polls of one or more descriptors fail with these errnos, in turn (a poll of
+  // none, which is a pause, never fails).
+  std::deque<int> poll_errors;
 
   termios settings{};                   // the terminal's settings now
   std::vector<termios> settings_set;    // settings set

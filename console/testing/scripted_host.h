@@ -31,11 +31,14 @@ class ScriptedHost : public ConsoleHost {
   // After the scripted keys, the input ends (as redirected standard input does); without
   // this, running out of keys fails the test instead of waiting for ever.
   void EndInputAfterScript() { input_ends_ = true; }
+  // After the scripted keys, reading the input fails (a read error on standard input).
+  void FailInputAfterScript() { input_ends_ = input_fails_ = true; }
 
   bool SetWidth(const Screen& screen, int columns) override;
   void Present(const Screen& screen) override;
   void Bell(const Screen& screen) override;
   std::optional<Key> WaitKey(const Screen& screen) override;
+  bool InputFailed() const override { return input_fails_; }
   bool KeyWaiting() override { return !keys_.empty(); }
   void DiscardKeys() override;
   void Pause() override {}
@@ -63,6 +66,7 @@ class ScriptedHost : public ConsoleHost {
   std::deque<Key> keys_;
   std::deque<Key> keys_when_waited_;
   bool input_ends_ = false;
+  bool input_fails_ = false;
 };
 
 // Row `row` of the screen as 80 characters.

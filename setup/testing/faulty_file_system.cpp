@@ -7,13 +7,16 @@
 namespace dornake::testing {
 
 int FaultyFileSystem::Fault(std::string name) {
+  const auto by_name = name_faults_.find(name);
   calls_.push_back(std::move(name));
+  if (by_name != name_faults_.end()) return -by_name->second;
   const auto fault = faults_.find(calls_.size());
   return fault == faults_.end() ? 0 : -fault->second;
 }
 
 int FaultyFileSystem::Open(const std::string& path, int flags, mode_t mode) {
   const char* kind = (flags & O_CREAT) != 0            ? "create"
+                     : (flags & O_DIRECTORY) != 0      ? "open-folder"
                      : (flags & O_ACCMODE) == O_RDONLY ? "open-read"
                                                        : "open-write";
   if (const int fault = Fault(kind)) return fault;
@@ -51,6 +54,49 @@ int FaultyFileSystem::Truncate(int fd, off_t length) {
   return inner_.Truncate(fd, length);
 }
 
+ssize_t FaultyFileSystem::WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  if (const int fault = Fault("pwrite")) return fault;
+  if (write_limit_ != 0) bytes = bytes.first(std::min(bytes.size(), write_limit_));
+  return inner_.WriteAt(fd, bytes, offset);
+}
+
+int FaultyFileSystem::Reserve(int fd, off_t length) {
+  if (const int fault = Fault("fallocate")) return fault;
+  return inner_.Reserve(fd, length);
+}
+
+int FaultyFileSystem::SizeLimit(rlim_t& limit) {
+  if (const int fault = Fault("getrlimit")) return fault;
+  if (!size_limit_) return inner_.SizeLimit(limit);
+  limit = *size_limit_;
+  return 0;
+}
+
+int FaultyFileSystem::Lock(int fd) {
+  if (const int fault = Fault("fcntl")) return fault;
+  return inner_.Lock(fd);
+}
+
+int FaultyFileSystem::ListAttributes(int fd, std::string& names) {
+  if (const int fault = Fault("flistxattr")) return fault;
+  return inner_.ListAttributes(fd, names);
+}
+
+int FaultyFileSystem::GetAttribute(int fd, const std::string& name, std::string& value) {
+  if (const int fault = Fault("fgetxattr")) return fault;
+  return inner_.GetAttribute(fd, name, value);
+}
+
+int FaultyFileSystem::SetAttribute(int fd, const std::string& name, const std::string& value) {
+  if (const int fault = Fault("fsetxattr")) return fault;
+  return inner_.SetAttribute(fd, name, value);
+}
+
+int FaultyFileSystem::RemoveAttribute(int fd, const std::string& name) {
+  if (const int fault = Fault("fremovexattr")) return fault;
+  return inner_.RemoveAttribute(fd, name);
+}
+
 int FaultyFileSystem::FileStatus(int fd, struct stat& status) {
   if (const int fault = Fault("fstat")) return fault;
   return inner_.FileStatus(fd, status);
@@ -84,6 +130,11 @@ int FaultyFileSystem::ReadLink(const std::string& path, std::string& target) {
 int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   if (const int fault = Fault("rename")) return fault;
   return inner_.Rename(from, to);
+}
+
+int FaultyFileSystem::RenameNew(const std::string& from, const std::string& to) {
+  if (const int fault = Fault("renameat2")) return fault;
+  return inner_.RenameNew(from, to);
 }
 
 int FaultyFileSystem::Unlink(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,12 +20,16 @@ class FaultyFileSystem final : public FileSystem {
 
   // Call number `call` (counted from 1 over all calls) fails with `error`.
   void FailCall(std::size_t call, int error) { faults_[call] = error; }
+  // Every call of that name (as calls() logs it) fails with `error`.
+  void FailEvery(const std::string& name, int error) { name_faults_[name] = error; }
   // Reads give at most this many bytes; writes take at most this many.
   void LimitReads(std::size_t bytes) { read_limit_ = bytes; }
   void LimitWrites(std::size_t bytes) { write_limit_ = bytes; }
+  // SizeLimit gives this in place of the process's own limit.
+  void LimitFileSize(rlim_t bytes) { size_limit_ = bytes; }
 
-  // One name per call made, in order: "open-read", "open-write" and "create" for the
-  // kinds of open, otherwise the name of the POSIX call.
+  // One name per call made, in order: "open-read", "open-write", "open-folder" and "create"
+  // for the kinds of open, otherwise the name of the POSIX call.
   const std::vector<std::string>& calls() const { return calls_; }
   // Descriptors opened through this file system and not yet closed.
   const std::set<int>& open_descriptors() const { return open_; }
@@ -35,13 +40,22 @@ class FaultyFileSystem final : public FileSystem {
   int Sync(int fd) override;
   int Close(int fd) override;
   int Truncate(int fd, off_t length) override;
+  ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override;
+  int Reserve(int fd, off_t length) override;
+  int SizeLimit(rlim_t& limit) override;
+  int Lock(int fd) override;
   int FileStatus(int fd, struct stat& status) override;
   int ChangeMode(int fd, mode_t mode) override;
   int ChangeOwner(int fd, uid_t owner, gid_t group) override;
+  int ListAttributes(int fd, std::string& names) override;
+  int GetAttribute(int fd, const std::string& name, std::string& value) override;
+  int SetAttribute(int fd, const std::string& name, const std::string& value) override;
+  int RemoveAttribute(int fd, const std::string& name) override;
   int PathStatus(const std::string& path, struct stat& status) override;
   int LinkStatus(const std::string& path, struct stat& status) override;
   int ReadLink(const std::string& path, std::string& target) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int RenameNew(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;
   std::uint32_t ProcessId() override { return inner_.ProcessId(); }
 
@@ -51,8 +65,10 @@ class FaultyFileSystem final : public FileSystem {
 
   FileSystem& inner_;
   std::map<std::size_t, int> faults_;
+  std::map<std::string, int> name_faults_;
   std::size_t read_limit_ = 0;
   std::size_t write_limit_ = 0;
+  std::optional<rlim_t> size_limit_;
   std::vector<std::string> calls_;
   std::set<int> open_;
 };

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     std::fprintf(record, "echo:%d\n", (mode.c_lflag & ECHO) != 0 ? 1 : 0);
     std::fprintf(record, "signals:%d\n", (mode.c_lflag & ISIG) != 0 ? 1 : 0);
   }
+  std::fprintf(record, "sigxfsz:%s\n", Disposition(SIGXFSZ));
   std::fclose(record);
 
   const char* status = std::getenv("DORNAKE_EXIT");
