@@ -60,6 +60,96 @@ ScreenSnapshot Unknown(const ScreenSnapshot& like) {
   return unknown;
 }
 
+// The shortest insert-character or delete-character: ESC [ @, ESC [ P.
+constexpr std::size_t kShortestEdit = 3;
+constexpr int kMostShifted = 8;
+
+int MatchingFrom(const ScreenSnapshot& shown, const ScreenSnapshot& wanted, int row, int column) {
+  int matching = 0;
+  for (int c = column; c <= wanted.columns(); ++c) {
+    matching += !Differs(shown.At(row, c), wanted.At(row, c));
+  }
+  return matching;
+}
+
+// The row of `shown` with its cells from `first` on shifted right (insert) or left
+// (delete) by `count`. The blanks that come in take the current background, which the
+// floor takes to be the one `wanted` has there.
+void ShiftRow(ScreenSnapshot& shown, const ScreenSnapshot& wanted, int row, int first, int count,
+              bool insert) {
+  const int columns = shown.columns();
+  std::vector<ScreenCell> cells;
+  for (int c = 1; c <= columns; ++c) cells.push_back(shown.At(row, c));
+  for (int c = first; c <= columns; ++c) {
+    const int from = insert ? c - count : c + count;
+    const bool inside = insert ? from >= first : from <= columns;
+    if (inside) {
+      shown.At(row, c) = cells[static_cast<std::size_t>(from - 1)];
+    } else if (IsBlank(wanted.At(row, c))) {
+      shown.At(row, c) = wanted.At(row, c);
+    } else {
+      shown.At(row, c) = ScreenCell{" ", kUnknownColour, kUnknownColour};
+    }
+  }
+}
+
+// The shift at the row's first changed cell that leaves the most cells right, if any
+// leaves more right than there are now.
+std::optional<ScreenSnapshot> BestShift(const ScreenSnapshot& shown, const ScreenSnapshot& wanted,
+                                        int row) {
+  int first = 1;
+  while (first <= wanted.columns() && !Differs(shown.At(row, first), wanted.At(row, first))) {
+    ++first;
+  }
+  if (first > wanted.columns()) return std::nullopt;
+  std::optional<ScreenSnapshot> best;
+  int best_matching = MatchingFrom(shown, wanted, row, first);
+  for (const bool insert : {true, false}) {
+    for (int count = 1; count <= kMostShifted && first + count <= wanted.columns(); ++count) {
+      ScreenSnapshot trial = shown;
+      ShiftRow(trial, wanted, row, first, count, insert);
+      const int matching = MatchingFrom(trial, wanted, row, first);
+      if (matching > best_matching) {
+        best_matching = matching;
+        best = std::move(trial);
+      }
+    }
+  }
+  return best;
+}
+
+// `shown` with the blank end of `wanted` erased: from the first changed cell of the end
+// of the screen that is all blank in one background. Whether there was one to erase.
+bool EraseBlankEnd(ScreenSnapshot& shown, const ScreenSnapshot& wanted) {
+  const ScreenCell& last = wanted.At(wanted.rows(), wanted.columns());
+  if (!IsBlank(last)) return false;
+  int row = wanted.rows();
+  int column = wanted.columns();
+  std::optional<std::pair<int, int>> first_changed;
+  for (;;) {
+    const ScreenCell& cell = wanted.At(row, column);
+    if (!IsBlank(cell) || cell.background != last.background) break;
+    if (Differs(shown.At(row, column), cell)) first_changed = {row, column};
+    if (column > 1) {
+      --column;
+    } else if (row > 1) {
+      --row;
+      column = wanted.columns();
+    } else {
+      break;
+    }
+  }
+  // Only an erase that reaches past one row does what an erase of the row can't.
+  if (!first_changed || first_changed->first == wanted.rows()) return false;
+  // The erase's own row is left to the walk, which counts its move, its colours and the
+  // erase of the row (at least a byte): the erase of the screen's end costs no more, and
+  // leaves the rows below it right.
+  for (int r = first_changed->first + 1; r <= wanted.rows(); ++r) {
+    for (int c = 1; c <= wanted.columns(); ++c) shown.At(r, c) = wanted.At(r, c);
+  }
+  return true;
+}
+
 struct Drawn {
   std::size_t bytes;
   std::optional<PenColours> pen;
@@ -124,7 +214,28 @@ std::size_t UpdateLowerBound(const std::optional<e2e::ScreenSnapshot>& before,
   const auto keep = [&best](Drawn drawn) {
     if (!best || drawn.bytes + drawn.final_move < best->bytes + best->final_move) best = drawn;
   };
-  if (before) keep(Draw(*before, after, pen, cursor, 0));
+  if (before) {
+    keep(Draw(*before, after, pen, cursor, 0));
+    // The terminal's own editing, each credited at its shortest: shifts of a row's cells
+    // (ICH, DCH), row by row where the shift makes the whole cheaper, then an erase from
+    // a cell to the end of the screen (ED).
+    ScreenSnapshot edited = *before;
+    std::size_t edits = 0;
+    const auto total = [](const Drawn& drawn) { return drawn.bytes + drawn.final_move; };
+    std::size_t least = total(Draw(edited, after, pen, cursor, 0));
+    for (int row = 1; row <= after.rows(); ++row) {
+      std::optional<ScreenSnapshot> shifted = BestShift(edited, after, row);
+      if (!shifted) continue;
+      const Drawn drawn = Draw(*shifted, after, pen, cursor, edits + kShortestEdit);
+      if (total(drawn) < least) {
+        least = total(drawn);
+        edited = std::move(*shifted);
+        edits += kShortestEdit;
+        keep(drawn);
+      }
+    }
+    if (EraseBlankEnd(edited, after)) keep(Draw(edited, after, pen, cursor, edits));
+  }
   // An erase of the whole screen in the current background, which needs no colour
   // change first, or in any background that blanks want.
   std::set<int> erase_backgrounds = BlankBackgrounds(after);
@@ -135,7 +246,12 @@ std::size_t UpdateLowerBound(const std::optional<e2e::ScreenSnapshot>& before,
     // The foreground of the first text goes in the same change, where one is needed.
     const bool set = !pen || pen->background != background;
     const PenColours erase_pen{set ? FirstTextForeground(after) : pen->foreground, background};
-    keep(Draw(erased, after, erase_pen, cursor, ColourChangeBytes(pen, erase_pen) + 4));
+    const std::size_t erase_bytes = ColourChangeBytes(pen, erase_pen) + 4;
+    keep(Draw(erased, after, erase_pen, cursor, erase_bytes));
+    // Where the end of the screen is blank in another background: erased again from there.
+    if (EraseBlankEnd(erased, after)) {
+      keep(Draw(erased, after, erase_pen, cursor, erase_bytes));
+    }
   }
   if (!best) keep(Draw(Unknown(after), after, pen, cursor, 0));
 

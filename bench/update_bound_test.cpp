@@ -61,6 +61,19 @@ TEST(UpdateLowerBoundTest, CountsTheCheapestWayToEachScreen) {
          return s;
        },
        [] { return Form("", 43); }, 7 + 3},
+      {"a character inserted into a text: ICH and the character",
+       [] { return Form("ABCDEFGHIJKLMNOPQRST", 46); },
+       [] { return Form("ABCxDEFGHIJKLMNOPQRST", 47); }, 3 + 1},
+      {"a character deleted from a text: DCH", [] { return Form("ABCDEFGHIJKLMNOPQRST", 46); },
+       [] { return Form("ABCEFGHIJKLMNOPQRST", 46); }, 3},
+      {"a text of three rows erased, the rows below blank: a move and one ED",
+       [] {
+         ScreenSnapshot s = Form(std::string(38, 'x'), 1);
+         for (int row = 10; row <= 11; ++row) s.Put(row, 1, std::string(80, 'x'), kBlue, kCyan);
+         s.cursor = {12, 1};
+         return s;
+       },
+       [] { return Form("", 43); }, 7 + 3},
       {"3 cells blanked inside the row: ECH, the cursor staying", [] { return Form("abcdef", 43); },
        [] {
          ScreenSnapshot s = Form("abcdef", 43);

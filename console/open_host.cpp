@@ -63,8 +63,11 @@ TerminalEnvironment ReadTerminalEnvironment() {
   const std::string_view colorterm = Variable("COLORTERM");
   const std::string_view term = Variable("TERM");
   return TerminalEnvironment{
-      colorterm == "truecolor" || colorterm == "24bit", LocaleIsUtf8(), std::string(term),
-      ErasesInBackground(term), !Variable("TMUX").empty(),
+      colorterm == "truecolor" || colorterm == "24bit",
+      LocaleIsUtf8(),
+      std::string(term),
+      ErasesInBackground(term),
+      !Variable("TMUX").empty(),
       InsideMultiplexer(term, !Variable("TMUX").empty(), !Variable("STY").empty())};
 }
 

@@ -1,7 +1,9 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
+#include <vector>
 
 #include "console/palette.h"
 #include "console/shown_cell.h"
@@ -15,6 +17,12 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kEraseScreen = "\x1b[2J";
 constexpr std::string_view kHomeAndEraseToEnd = "\x1b[H\x1b[J";
 constexpr std::string_view kEraseToRowEnd = "\x1b[K";
+constexpr std::string_view kEraseToScreenEnd = "\x1b[J";
+// An insert or delete shifts cells by this many at the most: a Tab's spaces.
+constexpr int kMostShifted = 8;
+// A row whose wrong cells span no more than this is drawn over: a shift and the cells
+// it leaves wrong would cost as much.
+constexpr int kShortestShiftedSpan = 5;
 // CUP to the farthest cell, "ESC [ 25 ; 80 H": no move is longer.
 constexpr std::size_t kLongestMove = 8;
 
@@ -79,24 +87,155 @@ class Painter {
     if (traits_.screen_erase == ScreenErase::HomeToEnd)
       terminal_.cursor = TerminalCursor{true, 1, 1};
     terminal_.cells.fill(colours ? Cell{' ', *colours} : TerminalState::kUnknownCell);
+    terminal_.beyond = colours;
   }
 
   void DrawCells(std::string& out) {
     for (int row = 1; row <= rows_; ++row) {
       if (RowShowsRight(row)) continue;
-      for (int column = 1; column <= columns_;) {
-        if (ShowsRight(row, column)) {
-          ++column;
-          continue;
+      DrawRowCheapest(row, out);
+    }
+  }
+
+  // A shift of the cells of a row from a column on, to the terminal's right margin:
+  // insert-character (right) or delete-character (left).
+  struct Shift {
+    bool insert;
+    int count;
+  };
+
+  // Draws the wrong cells of the row, after a shift of its cells where that costs less
+  // (with the move to the next wrong cell). The shift is tried on copies of the terminal.
+  void DrawRowCheapest(int row, std::string& out) {
+    const int first = FirstWrong(row);
+    std::vector<Shift> shifts = ShiftsWorthTrying(row, first);
+    if (shifts.empty()) {
+      DrawRow(row, first, out);
+      return;
+    }
+    TerminalState best_state = terminal_;
+    std::string best;
+    std::size_t best_cost = 0;
+    const auto weigh = [&](std::optional<Shift> shift) {
+      TerminalState state = terminal_;
+      Painter trial(state, screen_, wanted_, traits_);
+      std::string bytes;
+      if (shift) trial.ApplyShift(row, first, *shift, bytes);
+      trial.DrawRow(row, first, bytes);
+      const CellPosition next = trial.NextWrong(row + 1, 1);
+      const std::size_t cost =
+          bytes.size() + CursorMoveLength(state.cursor, next.row, next.column, nullptr);
+      if (!shift || cost < best_cost) {
+        best_state = std::move(state);
+        best = std::move(bytes);
+        best_cost = cost;
+      }
+    };
+    weigh(std::nullopt);
+    for (const Shift& shift : shifts) weigh(shift);
+    terminal_ = std::move(best_state);
+    out += best;
+  }
+
+  int FirstWrong(int row) const {
+    int column = 1;
+    while (column < columns_ && ShowsRight(row, column)) ++column;
+    return column;
+  }
+
+  // The shifts at `first` that would leave more cells of the row right than they cost,
+  // and that the terminal can make without changing what lies beyond the screen.
+  std::vector<Shift> ShiftsWorthTrying(int row, int first) const {
+    std::vector<Shift> shifts;
+    int last = columns_;
+    while (last > first && ShowsRight(row, last)) --last;
+    if (last - first + 1 <= kShortestShiftedSpan) return shifts;
+    const bool wide = traits_.width > kScreenColumns;
+    if (wide && !terminal_.beyond) return shifts;
+    int right_now = 0;
+    for (int column = first; column <= columns_; ++column) right_now += ShowsRight(row, column);
+    for (const bool insert : {true, false}) {
+      if (!(insert ? traits_.insert_characters : traits_.delete_characters)) continue;
+      for (int count = 1; count <= kMostShifted && first + count <= columns_; ++count) {
+        const Shift shift{insert, count};
+        // The cell at `first` must land right, or the one brought to it.
+        const bool lands = insert ? LooksSame(ShownAt(row, first), Wanted(row, first + count))
+                                  : LooksSame(ShownAt(row, first + count), Wanted(row, first));
+        if (!lands || !ShiftKeepsBeyond(row, shift)) continue;
+        int right_after = 0;
+        for (int column = first; column <= columns_; ++column) {
+          right_after += LooksSame(Shifted(row, first, shift, column), Wanted(row, column));
         }
-        const Cell wanted = Wanted(row, column);
-        GoTo(row, column, wanted.colours, out);
-        if (traits_.background_erase && wanted.character == ' ' && !Blinks(wanted.colours)) {
-          column += BlankRun(row, column, out);
-        } else {
-          Put(row, column, wanted, out);
-          ++column;
-        }
+        if (right_after > right_now + 3) shifts.push_back(shift);
+      }
+    }
+    return shifts;
+  }
+
+  // On a terminal wider than the screen, an insert pushes the last cells past column 80,
+  // where they must look as the rest beyond does; a delete brings in cells from beyond
+  // and blanks in the current colours at the margin, which must look as it does too.
+  bool ShiftKeepsBeyond(int row, Shift shift) const {
+    if (traits_.width <= kScreenColumns) return true;
+    const Cell beyond{' ', *terminal_.beyond};
+    if (!shift.insert) return terminal_.colours && LooksSame(Cell{' ', *terminal_.colours}, beyond);
+    for (int column = columns_ - shift.count + 1; column <= columns_; ++column) {
+      if (!LooksSame(terminal_.cells[Screen::Index(row, column)], beyond)) return false;
+    }
+    return true;
+  }
+
+  // What `column` of the row shows after the shift at `first`.
+  Cell Shifted(int row, int first, Shift shift, int column) const {
+    const Cell& shown = terminal_.cells[Screen::Index(row, column)];
+    if (column < first) return shown;
+    if (shift.insert) {
+      if (column >= first + shift.count) {
+        return terminal_.cells[Screen::Index(row, column - shift.count)];
+      }
+      return ErasedCell();
+    }
+    if (column + shift.count <= columns_) {
+      return terminal_.cells[Screen::Index(row, column + shift.count)];
+    }
+    return traits_.width > kScreenColumns ? Cell{' ', *terminal_.beyond} : ErasedCell();
+  }
+
+  // A cell that an insert or delete blanks: in the current colours where the terminal
+  // erases in the background colour.
+  Cell ErasedCell() const {
+    if (traits_.background_erase && terminal_.colours) return Cell{' ', *terminal_.colours};
+    return TerminalState::kUnknownCell;
+  }
+
+  void ApplyShift(int row, int first, Shift shift, std::string& out) {
+    AppendCursorMove(terminal_.cursor, row, first, RewriteIn(terminal_.colours), out);
+    out += "\x1b[";
+    if (shift.count != 1) out += std::to_string(shift.count);
+    out += shift.insert ? '@' : 'P';
+    std::array<Cell, kScreenColumns> after{};
+    for (int column = first; column <= columns_; ++column) {
+      after[static_cast<std::size_t>(column - 1)] = Shifted(row, first, shift, column);
+    }
+    for (int column = first; column <= columns_; ++column) {
+      Shown(row, column) = after[static_cast<std::size_t>(column - 1)];
+    }
+  }
+
+  // The wrong cells of a row from `from` on, each written or erased.
+  void DrawRow(int row, int from, std::string& out) {
+    for (int column = from; column <= columns_;) {
+      if (ShowsRight(row, column)) {
+        ++column;
+        continue;
+      }
+      const Cell wanted = Wanted(row, column);
+      GoTo(row, column, wanted.colours, out);
+      if (traits_.background_erase && wanted.character == ' ' && !Blinks(wanted.colours)) {
+        column += BlankRun(row, column, out);
+      } else {
+        Put(row, column, wanted, out);
+        ++column;
       }
     }
   }
@@ -118,7 +257,7 @@ class Painter {
     int count = 0;
     for (int row = 1; row <= rows_; ++row) {
       for (int column = 1; column <= columns_; ++column) {
-        if (Wanted(row, column) != Cell{' ', colours}) ++count;
+        if (!LooksSame(Wanted(row, column), Cell{' ', colours})) ++count;
       }
     }
     return count;
@@ -132,9 +271,12 @@ class Painter {
  private:
   const Cell& Wanted(int row, int column) const { return wanted_[Screen::Index(row, column)]; }
   Cell& Shown(int row, int column) { return terminal_.cells[Screen::Index(row, column)]; }
+  const Cell& ShownAt(int row, int column) const {
+    return terminal_.cells[Screen::Index(row, column)];
+  }
   // The terminal already shows the cell, or the row, as the screen has it.
   bool ShowsRight(int row, int column) const {
-    return terminal_.cells[Screen::Index(row, column)] == Wanted(row, column);
+    return LooksSame(terminal_.cells[Screen::Index(row, column)], Wanted(row, column));
   }
   bool RowShowsRight(int row) const {
     const std::size_t first = Screen::Index(row, 1);
@@ -148,7 +290,11 @@ class Painter {
       std::string bytes;
       for (int column = from; column < to; ++column) {
         const Cell& cell = terminal_.cells[Screen::Index(row, column)];
-        if (cell != Wanted(row, column) || cell.colours != *colours) return false;
+        if (!LooksSame(cell, Wanted(row, column))) return false;
+        if (cell.character == ' ' ? cell.colours.background != colours->background
+                                  : cell.colours != *colours) {
+          return false;
+        }
         bytes += ShownGlyph(cell.character, traits_.utf8);
         if (bytes.size() > kLongestMove) return false;
       }
@@ -192,9 +338,31 @@ class Painter {
     }
   }
 
-  // An erase from the cursor to the end of its row stays within the screen only where
-  // the terminal's rows end at column 80 or before.
-  bool EraseToRowEndFits() const { return traits_.erase_line && traits_.width <= kScreenColumns; }
+  // Whether what lies beyond the screen is left as it is by an erase in `blank`'s colours
+  // that reaches there: the terminal ends with the screen, or was erased in them already.
+  bool BeyondTakes(const Cell& blank, bool rows_too) const {
+    const bool beyond =
+        traits_.width > kScreenColumns || (rows_too && traits_.height > kScreenRows);
+    return !beyond || (terminal_.beyond && LooksSame(Cell{' ', *terminal_.beyond}, blank));
+  }
+
+  bool EraseToRowEndFits(const Cell& blank) const {
+    return traits_.erase_line && BeyondTakes(blank, false);
+  }
+
+  // Whether an erase from the end of `row` on, in `blank`'s colours, to the end of the
+  // screen is worth sending: every row below is to be blank in them, and one shows wrong.
+  bool EraseToScreenEndPays(int row, const Cell& blank) const {
+    if (!traits_.erase_to_end || !BeyondTakes(blank, true)) return false;
+    bool wrong = false;
+    for (int r = row + 1; r <= rows_; ++r) {
+      for (int column = 1; column <= columns_; ++column) {
+        if (!LooksSame(Wanted(r, column), blank)) return false;
+        wrong = wrong || !ShowsRight(r, column);
+      }
+    }
+    return wrong;
+  }
 
   // A blank cell that is wrong: the blanks from it either written or erased (ECH, or EL
   // where they reach the end of the row), whichever costs less with the move that
@@ -203,13 +371,20 @@ class Painter {
     const Cell blank = Wanted(row, column);
     int last_wrong = column;
     int last_blank = column;
-    for (int c = column; c <= columns_ && Wanted(row, c) == blank; ++c) {
+    for (int c = column; c <= columns_ && LooksSame(Wanted(row, c), blank); ++c) {
       last_blank = c;
       if (!ShowsRight(row, c)) last_wrong = c;
     }
+    if (last_blank == columns_ && EraseToScreenEndPays(row, blank)) {
+      out += kEraseToScreenEnd;
+      for (int r = row; r <= rows_; ++r) {
+        for (int c = r == row ? column : 1; c <= columns_; ++c) Shown(r, c) = blank;
+      }
+      return columns_ - column + 1;
+    }
     const int count = last_wrong - column + 1;
     std::string erase;
-    if (last_blank == columns_ && EraseToRowEndFits()) {
+    if (last_blank == columns_ && EraseToRowEndFits(blank)) {
       erase = kEraseToRowEnd;
     } else if (count > 1 && traits_.erase_characters) {
       erase = "\x1b[" + std::to_string(count) + "X";
@@ -260,7 +435,15 @@ Renderer::Renderer() : Renderer(TerminalTraits{}) {}
 Renderer::Renderer(TerminalTraits traits) : traits_(traits) {}
 
 void Renderer::Render(const Screen& screen, std::string& out) {
-  Bring(screen, screen.cursor_shape, false, out);
+  Bring(screen, screen.cursor_shape, CursorEnd::AsScreen, out);
+}
+
+void Renderer::RenderFinal(const Screen& screen, std::string& out) {
+  Bring(screen, screen.cursor_shape, CursorEnd::Exact, out);
+}
+
+void Renderer::RenderBeforeBell(const Screen& screen, std::string& out) {
+  Bring(screen, screen.cursor_shape, CursorEnd::AsItWas, out);
 }
 
 void Renderer::Invalidate() {
@@ -273,7 +456,7 @@ void Renderer::SetTraits(TerminalTraits traits) {
 }
 
 void Renderer::ShowCursorForChild(const Screen& screen, std::string& out) {
-  Bring(screen, CursorShape::Underline, true, out);
+  Bring(screen, CursorShape::Underline, CursorEnd::Exact, out);
   const ShownCells wanted = ShownScreen(screen, traits_.look());
   const CellPosition at = Painter(terminal_, screen, wanted, traits_).CursorCell();
   const ColourPair colours = ShownPair(screen.At(at.row, at.column).colours, traits_.colours);
@@ -281,45 +464,50 @@ void Renderer::ShowCursorForChild(const Screen& screen, std::string& out) {
   terminal_.colours = colours;
 }
 
-void Renderer::Bring(const Screen& screen, CursorShape shape, bool exact, std::string& out) {
+void Renderer::Bring(const Screen& screen, CursorShape shape, CursorEnd end, std::string& out) {
   const bool can_hide = traits_.cursor_visibility;
-  if (shape == CursorShape::Hidden && can_hide && terminal_.cursor_shown != false) {
+  // A hidden cursor is left where the drawing leaves it: nothing sees it move.
+  const bool hidden = shape == CursorShape::Hidden && can_hide;
+  const bool place = end == CursorEnd::Exact || (end == CursorEnd::AsScreen && !hidden);
+  if (end != CursorEnd::AsItWas && hidden && terminal_.cursor_shown != false) {
     out += kHideCursor;
     terminal_.cursor_shown = false;
   }
 
   const ShownCells& wanted = shown_.Update(screen, traits_.look());
   const bool can_erase = traits_.screen_erase != ScreenErase::None;
-  const std::optional<ColourPair> blank = traits_.background_erase && can_erase
-                                              ? CommonBlankPair(wanted, RowsShown(traits_))
-                                              : std::nullopt;
+  const bool erase_in_colour = traits_.background_erase && can_erase;
+  const auto draw = [&](Painter& painter, std::string& bytes) {
+    painter.DrawCells(bytes);
+    if (place) painter.PlaceCursor(end == CursorEnd::Exact, bytes);
+  };
   std::string bytes;
   if (!terminal_.content_known && can_erase) {
     // What the terminal shows is not known, beyond the screen too: erase it all.
     Painter erase(terminal_, screen, wanted, traits_);
-    erase.EraseScreen(blank, bytes);
-    erase.DrawCells(bytes);
-    erase.PlaceCursor(exact, bytes);
+    erase.EraseScreen(erase_in_colour ? CommonBlankPair(wanted, RowsShown(traits_)) : std::nullopt,
+                      bytes);
+    draw(erase, bytes);
   } else {
     TerminalState by_diff = terminal_;
     Painter diff(by_diff, screen, wanted, traits_);
-    diff.DrawCells(bytes);
-    diff.PlaceCursor(exact, bytes);
+    draw(diff, bytes);
 
     // Every cell left after the erase costs at least a byte, and every cell that is not a
     // space is left: an erase is only weighed against a diff longer than that.
     const std::size_t erase_size = EraseSequence(traits_).size();
     const bool erase_may_pay =
-        blank &&
+        erase_in_colour &&
         erase_size + static_cast<std::size_t>(shown_.TextCells(RowsShown(traits_))) < bytes.size();
-    if (erase_may_pay &&
+    const std::optional<ColourPair> blank =
+        erase_may_pay ? CommonBlankPair(wanted, RowsShown(traits_)) : std::nullopt;
+    if (blank &&
         erase_size + static_cast<std::size_t>(diff.CellsAfterErase(*blank)) < bytes.size()) {
       TerminalState by_erase = terminal_;
       std::string erase_bytes;
       Painter erase(by_erase, screen, wanted, traits_);
       erase.EraseScreen(blank, erase_bytes);
-      erase.DrawCells(erase_bytes);
-      erase.PlaceCursor(exact, erase_bytes);
+      draw(erase, erase_bytes);
       if (erase_bytes.size() < bytes.size()) {
         by_diff = std::move(by_erase);
         bytes = std::move(erase_bytes);
@@ -330,7 +518,7 @@ void Renderer::Bring(const Screen& screen, CursorShape shape, bool exact, std::s
   terminal_.content_known = true;
   out += bytes;
 
-  if (shape == CursorShape::Hidden && can_hide) return;
+  if (!place) return;
   const std::string_view shape_sequence = ShapeSequence(traits_.cursor_style, shape);
   if (!shape_sequence.empty() && shape != CursorShape::Hidden && terminal_.cursor_shape != shape) {
     out += shape_sequence;

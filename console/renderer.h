@@ -50,8 +50,14 @@ class Renderer {
   explicit Renderer(TerminalTraits traits);
 
   // Appends what brings the terminal to `screen`, cursor position, shape and
-  // visibility included.
+  // visibility included; a hidden cursor is left wherever the drawing left it.
   void Render(const Screen& screen, std::string& out);
+  // As Render, and the cursor on its cell even when hidden: what follows the program
+  // (the shell) writes from there.
+  void RenderFinal(const Screen& screen, std::string& out);
+  // Appends what brings the terminal's cells to `screen` before a bell: the cursor's
+  // visibility and shape are left as they are, for the next Render.
+  void RenderBeforeBell(const Screen& screen, std::string& out);
   // The terminal's content is no longer known (a child program ran, the size changed):
   // the next Render draws everything.
   void Invalidate();
@@ -63,9 +69,13 @@ class Renderer {
   void ShowCursorForChild(const Screen& screen, std::string& out);
 
  private:
-  // Brings the terminal to `screen`, the cursor shown as `shape`. `exact`: the cursor
-  // must be on its cell, not waiting beyond the last column.
-  void Bring(const Screen& screen, CursorShape shape, bool exact, std::string& out);
+  // Where a render leaves the cursor: on its cell where the screen shows it (AsScreen),
+  // on its cell, hidden or not, and not waiting beyond the last column (Exact), or where
+  // the drawing left it (AsItWas).
+  enum class CursorEnd { AsScreen, Exact, AsItWas };
+
+  // Brings the terminal to `screen`, the cursor shown as `shape`.
+  void Bring(const Screen& screen, CursorShape shape, CursorEnd end, std::string& out);
 
   TerminalTraits traits_;
   TerminalState terminal_;

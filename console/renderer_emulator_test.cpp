@@ -8,6 +8,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -116,16 +117,20 @@ class Emulator {
   std::string Differences(const Screen& model, const TerminalTraits& traits) const {
     std::ostringstream text;
     int found = 0;
+    std::optional<VTermColor> beyond_background;
     const int rows = std::min(rows_, kScreenRows);
     const int columns = std::min(columns_, kScreenColumns);
     for (int row = 1; row <= rows_ && found < 5; ++row) {
       for (int column = 1; column <= columns_ && found < 5; ++column) {
         if (row > rows || column > columns) {
+          // Beyond the screen nothing is written, and erases leave it in one colour.
           const VTermScreenCell beyond = CellAt(row, column);
-          if (beyond.chars[0] == 0 || beyond.chars[0] == U' ') continue;
+          if (!beyond_background) beyond_background = beyond.bg;
+          const bool blank = beyond.chars[0] == 0 || beyond.chars[0] == U' ';
+          if (blank && vterm_color_is_equal(&beyond.bg, &*beyond_background)) continue;
           ++found;
           text << "cell " << row << "," << column << " beyond the screen: U+" << std::hex
-               << beyond.chars[0] << std::dec << "\n";
+               << beyond.chars[0] << std::dec << " bg " << Describe(beyond.bg) << "\n";
           continue;
         }
         const Cell& want = model.At(row, column);
@@ -133,8 +138,12 @@ class Emulator {
         const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
         const int foreground = want.colours.foreground & 15;
         const bool blink = (want.colours.foreground & 16) != 0;
+        // A blank's foreground and blink can't be seen.
+        const bool blank = shown == U' ' && ExpectedCharacter(want.character, traits.utf8) == U' ';
         const bool same = shown == ExpectedCharacter(want.character, traits.utf8) &&
-                          got.chars[1] == 0 && SameColours(got, foreground, blink, want, traits) &&
+                          got.chars[1] == 0 &&
+                          (blank ? SameBackground(got, want, traits)
+                                 : SameColours(got, foreground, blink, want, traits)) &&
                           got.attrs.bold == 0 && got.attrs.underline == 0 &&
                           got.attrs.italic == 0 && got.attrs.reverse == 0 && got.attrs.strike == 0;
         if (same) continue;
@@ -150,11 +159,13 @@ class Emulator {
     const VTermPos cursor = Cursor();
     const int row = std::clamp(model.cursor_row, 1, rows);
     const int column = std::clamp(model.cursor_column, 1, columns);
-    if (cursor.row != row - 1 || cursor.col != column - 1) {
+    const bool visible = model.cursor_shape != CursorShape::Hidden;
+    // A hidden cursor may be anywhere: nothing sees it.
+    if ((visible || !traits.cursor_visibility) &&
+        (cursor.row != row - 1 || cursor.col != column - 1)) {
       text << "cursor " << cursor.row + 1 << "," << cursor.col + 1 << ", model " << row << ","
            << column << "\n";
     }
-    const bool visible = model.cursor_shape != CursorShape::Hidden;
     if (traits.cursor_visibility && cursor_visible_ != visible) {
       text << "cursor visible " << cursor_visible_ << "\n";
     }
@@ -202,6 +213,12 @@ class Emulator {
            got.attrs.blink == (blink ? 1u : 0u);
   }
 
+  static bool SameBackground(const VTermScreenCell& got, const Cell& want,
+                             const TerminalTraits& traits) {
+    if (traits.colours == ColourDepth::None) return VTERM_COLOR_IS_DEFAULT_BG(&got.bg);
+    return SameColour(got.bg, want.colours.background & 7, traits.colours == ColourDepth::Direct);
+  }
+
   int rows_;
   int columns_;
   VTerm* vt_;
@@ -236,7 +253,6 @@ std::string LackedSequence(std::string_view out, const TerminalTraits& traits) {
     const char final = sequence.back();
     const bool lacked =
         (final == 'X' && !traits.erase_characters) || (final == 'K' && !traits.erase_line) ||
-        (final == 'K' && traits.width > kScreenColumns) ||
         (final == 'J' && traits.screen_erase == ScreenErase::None) ||
         (body.starts_with("?25") && !traits.cursor_visibility) ||
         (body.ends_with(" q") && traits.cursor_style != CursorStyle::Decscusr) ||

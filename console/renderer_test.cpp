@@ -63,6 +63,22 @@ void At(Screen& screen, int row, int column) {
   screen.cursor_column = column;
 }
 
+// Blue on cyan, an entry of 20 characters at row 9 from column 43, the cursor shown at
+// `column`.
+Screen Text20(int column) {
+  Screen screen = Filled(kBlueOnCyan);
+  Put(screen, 9, 43, "ABCDEFGHIJKLMNOPQRST");
+  At(screen, 9, column);
+  screen.cursor_shape = CursorShape::Underline;
+  return screen;
+}
+
+Screen Blank20() {
+  Screen screen = Filled(kBlueOnCyan);
+  screen.cursor_shape = CursorShape::Underline;
+  return screen;
+}
+
 struct Case {
   const char* name;
   std::vector<Screen> before;  // rendered first, their output dropped
@@ -78,6 +94,9 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
   ascii.utf8 = false;
   TerminalTraits truecolor;
   truecolor.colours = ColourDepth::Direct;
+  TerminalTraits no_shifts;
+  no_shifts.insert_characters = false;
+  no_shifts.delete_characters = false;
   const Screen blank_hidden = With(Filled(kBlueOnCyan), [](Screen& s) {
     Put(s, 9, 43, "AB");
     At(s, 21, 1);
@@ -198,7 +217,7 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
       {"clear in other colours is one erase",
        {Entry()},
        With(Filled({7, 0}), [](Screen& s) { At(s, 1, 1); }),
-       "\x1b[?25l\x1b[37;40m\x1b[2J\x1b[H"},
+       "\x1b[?25l\x1b[37;40m\x1b[2J"},
       {"ESC in a cell is its glyph",
        {Entry()},
        With(Entry(),
@@ -262,11 +281,55 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
       {"a run of blanks to the end of the row is EL",
        {With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q')); })},
        blank_hidden,
-       "\x1b[20;15H\x1b[K\r\n"},
+       "\x1b[46D\x1b[K"},
       {"a run of blanks inside a row is ECH",
        {With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q') + "|"); })},
        With(blank_hidden, [](Screen& s) { Put(s, 20, 61, "|"); }),
-       "\x1b[20;15H\x1b[46X\r\n"},
+       "\x1b[47D\x1b[46X"},
+      {"a character inserted in a text is an insert and the character",
+       {Text20(46)},
+       With(Blank20(),
+            [](Screen& s) {
+              Put(s, 9, 43, "ABCxDEFGHIJKLMNOPQRST");
+              At(s, 9, 47);
+            }),
+       "\x1b[@x"},
+      {"a character deleted from a text is a delete",
+       {Text20(46)},
+       With(Blank20(),
+            [](Screen& s) {
+              Put(s, 9, 43, "ABCEFGHIJKLMNOPQRST");
+              At(s, 9, 46);
+            }),
+       "\x1b[P"},
+      {"without insert and delete in the entry, the cells are written",
+       {Text20(46)},
+       With(Blank20(),
+            [](Screen& s) {
+              Put(s, 9, 43, "ABCEFGHIJKLMNOPQRST");
+              At(s, 9, 46);
+            }),
+       "EFGHIJKLMNOPQRST \x1b[17D",
+       no_shifts},
+      {"a text of several rows erased, nothing below it: one erase to the end",
+       {With(Entry(),
+             [](Screen& s) {
+               Put(s, 16, 43, std::string(38, 'Q'));
+               for (int row = 17; row <= 19; ++row) Put(s, row, 1, std::string(80, 'Q'));
+               At(s, 16, 43);
+             })},
+       With(Entry(), [](Screen& s) { At(s, 16, 43); }),
+       "\x1b[J"},
+      {"blanks in another foreground are passed over",
+       {With(Entry(),
+             [](Screen& s) {
+               Put(s, 25, 1, std::string(80, ' '), {7, 3});
+             })},
+       With(Entry(),
+            [](Screen& s) {
+              Put(s, 25, 1, "1       2", {0, 3});
+            }),
+       "\x1b[25H\x1b[30m1\x1b[7C2\x1b[9;45H"},
       {"cursor shape only",
        {Entry()},
        With(Entry(), [](Screen& s) { s.cursor_shape = CursorShape::Block; }),
@@ -299,7 +362,7 @@ TEST(RendererTest, FirstDrawSetsEverythingExplicitly) {
   Renderer renderer;
   std::string out;
   renderer.Render(screen, out);
-  EXPECT_EQ(Visible(out), Visible("\x1b[?25l\x1b[0;30;46m\x1b[2J\x1b[5;27H\x1b[34mAB\r\n"));
+  EXPECT_EQ(Visible(out), Visible("\x1b[?25l\x1b[0;30;46m\x1b[2J\x1b[5;27H\x1b[34mAB"));
 
   // Erased in the terminal's default colours: every cell is written after the erase.
   TerminalTraits no_erase;

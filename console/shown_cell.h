@@ -29,6 +29,13 @@ inline Cell ShownCell(const Cell& cell, CellLook look) {
   return Cell{character, ShownPair(cell.colours, look.colours)};
 }
 
+// Whether a terminal shows two shown cells alike: a blank's foreground, blink included,
+// can't be seen.
+inline bool LooksSame(const Cell& a, const Cell& b) {
+  return a == b ||
+         (a.character == ' ' && b.character == ' ' && a.colours.background == b.colours.background);
+}
+
 using ShownCells = std::array<Cell, kScreenRows * kScreenColumns>;
 
 // Every cell of `screen` as ShownCell gives it.

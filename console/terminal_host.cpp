@@ -89,8 +89,9 @@ TerminalHost::Size TerminalHost::ReadSize() {
   traits.rows = std::min(rows, kScreenRows);
   traits.columns = std::min(columns, kScreenColumns);
   traits.width = columns;
+  traits.height = rows;
   if (traits.rows != renderer_.traits().rows || traits.columns != renderer_.traits().columns ||
-      traits.width != renderer_.traits().width) {
+      traits.width != renderer_.traits().width || traits.height != renderer_.traits().height) {
     renderer_.SetTraits(traits);
   }
   return rows >= kMinimumRows && columns >= kScreenColumns ? Size::Fits : Size::TooSmall;
@@ -128,12 +129,14 @@ void TerminalHost::Present(const Screen& screen) {
 }
 
 void TerminalHost::Bell(const Screen& screen) {
-  Render(screen);
+  // The text before the bell shows before it; the cursor is not hidden and shown again
+  // around it.
+  Render(screen, true);
   out_ += kBell;
   Flush();
 }
 
-void TerminalHost::Render(const Screen& screen) {
+void TerminalHost::Render(const Screen& screen, bool before_bell) {
   if (flowed_) {
     std::string flowed = FlowedScreen(screen, window_.columns, renderer_.traits().utf8);
     if (flowed != flowed_shown_) out_ += flowed;
@@ -151,7 +154,11 @@ void TerminalHost::Render(const Screen& screen) {
       decoder_.ExpectReplies(true);
     }
   }
-  renderer_.Render(screen, out_);
+  if (before_bell) {
+    renderer_.RenderBeforeBell(screen, out_);
+  } else {
+    renderer_.Render(screen, out_);
+  }
 }
 
 void TerminalHost::TakeReplies() {
@@ -214,7 +221,7 @@ std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
     }
     return stdin_keys_->Take();
   }
-  if (keys_.empty()) ReadTerminal();
+  // Keys already read are taken first; for more, the wait's own poll finds them.
   while (keys_.empty()) {
     Present(screen);
     const int wait = decoder_.PendingReply() ? kReplyPieceWaitMs
@@ -233,7 +240,7 @@ std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
 
 bool TerminalHost::KeyWaiting() {
   if (stdin_keys_) return stdin_keys_->Waiting();
-  if (keys_.empty()) ReadTerminal();
+  // Only what the last read brought: asking the terminal again would cost a poll a key.
   return !keys_.empty() || decoder_.Pending();
 }
 
@@ -275,7 +282,7 @@ bool TerminalHost::WaitForInput(int timeout_ms) {
   if (result == 0) return false;
   if (watched[1].revents != 0) TakeNotices();
   if ((watched[0].revents & POLLIN) != 0) {
-    ReadTerminal();
+    ReadTerminal(true);
   } else if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     TerminalGone();
   }
@@ -283,12 +290,14 @@ bool TerminalHost::WaitForInput(int timeout_ms) {
   return true;
 }
 
-void TerminalHost::ReadTerminal() {
+void TerminalHost::ReadTerminal(bool ready_now) {
   char chunk[kReadChunk];
   for (int round = 0; round < kReadRounds; ++round) {
-    pollfd ready{fd_, POLLIN, 0};
-    if (tty_.Poll(&ready, 1, 0) <= 0) return;
-    if ((ready.revents & POLLIN) == 0) TerminalGone();
+    if (round > 0 || !ready_now) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (tty_.Poll(&ready, 1, 0) <= 0) return;
+      if ((ready.revents & POLLIN) == 0) TerminalGone();
+    }
     const ssize_t got = tty_.Read(fd_, chunk, sizeof chunk);
     if (got < 0 && TryAgain(tty_, errno)) return;
     if (got <= 0) TerminalGone();  // end of file or EIO: the other side has closed
@@ -367,7 +376,11 @@ void TerminalHost::Restore(const Screen& screen) {
   if (restored_) return;
   AwaitReplies();
   if (queries_ == Queries::NotSent) queries_ = Queries::Answered;  // nothing to ask at the end
-  Render(screen);
+  if (flowed_) {
+    Render(screen);
+  } else {
+    renderer_.RenderFinal(screen, out_);
+  }
   out_ += ResetSequence(renderer_.traits(), found_terminal_);
   out_ += SizeBack();
   Flush();

@@ -78,15 +78,16 @@ class TerminalHost : public ConsoleHost {
   std::string SizeBack();
   // Appends what brings the terminal to `screen` to the buffer; with the first frame,
   // the queries too.
-  void Render(const Screen& screen);
+  void Render(const Screen& screen, bool before_bell = false);
   void Flush();
   // Takes what the terminal answered; a device attributes report ends the answers.
   void TakeReplies();
   // Waits up to a bounded time for the answers still to come, so that none is left for
   // the shell or a child to read.
   void AwaitReplies();
-  // Decodes what the terminal has sent so far; never waits.
-  void ReadTerminal();
+  // Decodes what the terminal has sent so far; never waits. `ready_now`: a poll has just
+  // found it readable, so the first read needs no poll of its own.
+  void ReadTerminal(bool ready_now = false);
   void TakeDecoded();
   // Waits up to `timeout_ms` (-1: without limit) for input or a notice. False on timeout.
   bool WaitForInput(int timeout_ms);

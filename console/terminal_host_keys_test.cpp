@@ -24,14 +24,11 @@ TEST_F(TerminalHostTest, KeysTypedAheadWaitInOrderAndAreTakenWithoutDrawingBetwe
   console_->Beep();
   host_->Present(console_->screen());
   host_->Pause();
+  EXPECT_EQ(console_->ReadKey(), Key::Char('a'));
   const std::size_t writes = tty_.Writes(FakeTty::kTerminal).size();
-  EXPECT_TRUE(host_->KeyWaiting());
-  const std::vector<Key> expected = {Key::Char('a'),
-                                     Key::Char('b'),
-                                     Key::Named(KeyName::Up),
-                                     Key::Char('c'),
-                                     Key::Named(KeyName::CtrlLeft),
-                                     Key::Char(13)};
+  EXPECT_TRUE(host_->KeyWaiting()) << "the rest came with the first";
+  const std::vector<Key> expected = {Key::Char('b'), Key::Named(KeyName::Up), Key::Char('c'),
+                                     Key::Named(KeyName::CtrlLeft), Key::Char(13)};
   const std::vector<Key> keys = ReadKeys(expected.size());
   EXPECT_EQ(keys, expected) << Describe(keys);
   EXPECT_EQ(tty_.Writes(FakeTty::kTerminal).size(), writes);
@@ -68,10 +65,26 @@ TEST_F(TerminalHostTest, AnEscapeAloneIsTheEscKeyOnceTheShortWaitPasses) {
 
 TEST_F(TerminalHostTest, APendingEscapeCountsAsAKeyWaiting) {
   Start();
-  tty_.Send(FakeTty::kTerminal, "\x1b");
+  tty_.Send(FakeTty::kTerminal, "a\x1b");
+  EXPECT_EQ(console_->ReadKey(), Key::Char('a'));
   EXPECT_TRUE(host_->KeyWaiting());
   EXPECT_EQ(console_->ReadKey(), Key::Char(27));
   EXPECT_FALSE(host_->KeyWaiting());
+}
+
+// A key typed costs the poll that waits for it, its read, and the write of what it
+// changed: what waits behind it is known from that read alone.
+TEST_F(TerminalHostTest, AKeyCostsAPollAReadAndAWrite) {
+  Start();
+  console_->Write("FORM");
+  tty_.Send(FakeTty::kTerminal, "a", 10);
+  tty_.Send(FakeTty::kTerminal, "b", 20);
+  ASSERT_EQ(console_->ReadKey(), Key::Char('a'));
+  EXPECT_FALSE(host_->KeyWaiting());
+  const int before = tty_.system_calls;
+  console_->PutCharacter('a');
+  ASSERT_EQ(console_->ReadKey(), Key::Char('b'));
+  EXPECT_EQ(tty_.system_calls - before, 3);
 }
 
 TEST_F(TerminalHostTest, RedirectedInputGivesItsBytesUndecodedThenItsEnd) {
@@ -181,6 +194,7 @@ TEST_F(TerminalHostTest, ATerminalThatGoesAwayEndsTheRunAsAHangUp) {
 TEST_F(TerminalHostTest, DiscardKeysDropsWhatWasTypedAndFlushesTheTerminal) {
   Start();
   tty_.Send(FakeTty::kTerminal, "abc\x1b");
+  EXPECT_EQ(console_->ReadKey(), Key::Char('a'));
   EXPECT_TRUE(host_->KeyWaiting());
   host_->DiscardKeys();
   EXPECT_EQ(tty_.input_flushes, 1);

@@ -23,6 +23,10 @@ struct TerminalState {
   // False until the first draw after an invalidation, which erases the whole terminal
   // first, so that nothing is left beyond the screen's 80 columns and 25 rows.
   bool content_known = false;
+  // The colours that the terminal beyond the screen (columns past 80, rows past 25) was
+  // erased in, while it holds nothing else: an erase or a shift that reaches there keeps
+  // it unchanged only in these.
+  std::optional<ColourPair> beyond;
 };
 
 }  // namespace dornake

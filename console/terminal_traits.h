@@ -31,13 +31,19 @@ struct TerminalTraits {
                      // only on a terminal of 24)
   int columns = 80;  // columns shown: the terminal's columns, at most 80; the rest clipped
   int width = 80;    // the terminal's own width: an erase to the end of a row wider than 80
-                     // would reach beyond the screen
+                     // would reach beyond the screen, and insert and delete shift cells
+                     // up to it
+  int height = 25;   // the terminal's own rows: an erase to the end of the screen reaches
+                     // all of them
   // Erases fill with the current background colour (terminfo's bce); where they do not,
   // cleared cells are written as spaces instead.
   bool background_erase = true;
   ScreenErase screen_erase = ScreenErase::Whole;
   bool erase_line = true;         // ESC [ K
+  bool erase_to_end = true;       // ESC [ J
   bool erase_characters = true;   // ESC [ n X
+  bool insert_characters = true;  // ESC [ n @
+  bool delete_characters = true;  // ESC [ n P
   bool cursor_visibility = true;  // ESC [ ? 25 l / h
   CursorStyle cursor_style = CursorStyle::Decscusr;
 

@@ -12,7 +12,7 @@ namespace dornake {
 
 namespace {
 
-constexpr std::array kStrings{"cup", "clear", "ed", "el", "ech", "civis", "Ss"};
+constexpr std::array kStrings{"cup", "clear", "ed", "el", "ech", "ich", "dch", "civis", "Ss"};
 constexpr std::array kNumbers{"colors"};
 constexpr std::array kFlags{"bce", "RGB", "Tc"};
 

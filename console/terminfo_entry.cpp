@@ -83,7 +83,10 @@ std::optional<TerminalTraits> TraitsFromTerminfo(const std::optional<TerminfoEnt
       (entry->flags.contains("bce") || surroundings.tmux || traits.colours == ColourDepth::None);
   traits.screen_erase = ScreenEraseOf(*entry);
   traits.erase_line = String(*entry, "el") == "\x1b[K";
+  traits.erase_to_end = String(*entry, "ed") == "\x1b[J";
   traits.erase_characters = Contains(*entry, "ech", "X");
+  traits.insert_characters = String(*entry, "ich") == "\x1b[%p1%d@";
+  traits.delete_characters = String(*entry, "dch") == "\x1b[%p1%dP";
   traits.cursor_visibility = Contains(*entry, "civis", "\x1b[?25l");
   traits.cursor_style = CursorStyleOf(*entry, term, surroundings);
   return traits;

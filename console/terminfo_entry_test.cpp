@@ -17,6 +17,7 @@ TEST(TerminfoEntryTest, TraitsComeFromTheEntryOfTerm) {
     bool cursor_visibility;
     CursorStyle cursor_style;
     bool background_erase;
+    bool shifts = true;  // insert- and delete-character
   };
   const TerminalSurroundings plain;
   TerminalSurroundings tmux;
@@ -33,7 +34,8 @@ TEST(TerminfoEntryTest, TraitsComeFromTheEntryOfTerm) {
       {"xterm", plain, Eight, ScreenErase::Whole, true, true, true, Decscusr, true},
       {"xterm-256color", truecolor, Direct, ScreenErase::Whole, true, true, true, Decscusr, true},
       {"xterm-direct", plain, Direct, ScreenErase::Whole, true, true, true, Decscusr, true},
-      {"vt100", plain, None, ScreenErase::HomeToEnd, true, false, false, CursorStyle::None, true},
+      {"vt100", plain, None, ScreenErase::HomeToEnd, true, false, false, CursorStyle::None, true,
+       false},
       {"vt220", plain, None, ScreenErase::HomeToEnd, true, true, true, CursorStyle::None, true},
       {"linux", plain, Eight, ScreenErase::HomeToEnd, true, true, true, LinuxConsole, true},
       {"screen", plain, Eight, ScreenErase::HomeToEnd, true, false, true, CursorStyle::None, false},
@@ -58,6 +60,9 @@ TEST(TerminfoEntryTest, TraitsComeFromTheEntryOfTerm) {
     EXPECT_EQ(traits->cursor_visibility, c.cursor_visibility);
     EXPECT_EQ(traits->cursor_style, c.cursor_style);
     EXPECT_EQ(traits->background_erase, c.background_erase);
+    EXPECT_TRUE(traits->erase_to_end);
+    EXPECT_EQ(traits->insert_characters, c.shifts);
+    EXPECT_EQ(traits->delete_characters, c.shifts);
   }
 }
 

@@ -131,14 +131,23 @@ std::optional<Key> FunctionKey(int n, Convention convention) {
 
 std::optional<Expectation> ExpectationOf(std::string_view name, Convention convention) {
   static const std::map<std::string_view, Key, std::less<>> kNamed = {
-      {"kcuu1", N(KeyName::Up)},    {"kcud1", N(KeyName::Down)},    {"kcuf1", N(KeyName::Right)},
-      {"kcub1", N(KeyName::Left)},  {"khome", N(KeyName::Home)},    {"kend", N(KeyName::End)},
-      {"kich1", N(KeyName::Ins)},   {"kdch1", N(KeyName::Del)},     {"kpp", N(KeyName::PgUp)},
-      {"knp", N(KeyName::PgDn)},    {"kcbt", N(KeyName::ShiftTab)}, {"kbs", Key::Char(8)},
-      {"kent", Key::Char(13)},      {"kfnd", N(KeyName::Home)},  // VT220 Find, which screen and
-                                                                 // tmux send for Home
-      {"kslt", N(KeyName::End)},                                 // VT220 Select, their End
-      {"khlp", Key::Fn(5, kShift)},                              // VT220 Help and Do: F15 and F16
+      {"kcuu1", N(KeyName::Up)},
+      {"kcud1", N(KeyName::Down)},
+      {"kcuf1", N(KeyName::Right)},
+      {"kcub1", N(KeyName::Left)},
+      {"khome", N(KeyName::Home)},
+      {"kend", N(KeyName::End)},
+      {"kich1", N(KeyName::Ins)},
+      {"kdch1", N(KeyName::Del)},
+      {"kpp", N(KeyName::PgUp)},
+      {"knp", N(KeyName::PgDn)},
+      {"kcbt", N(KeyName::ShiftTab)},
+      {"kbs", Key::Char(8)},
+      {"kent", Key::Char(13)},
+      {"kfnd", N(KeyName::Home)},    // VT220 Find, which screen and
+                                     // tmux send for Home
+      {"kslt", N(KeyName::End)},     // VT220 Select, their End
+      {"khlp", Key::Fn(5, kShift)},  // VT220 Help and Do: F15 and F16
       {"krdo", Key::Fn(6, kShift)},
   };
   if (name == "kmous") return std::nullopt;  // the mouse is never switched on

@@ -98,6 +98,7 @@ std::optional<long long> FakeTty::NextArrival(int fd) const {
 }
 
 ssize_t FakeTty::Read(int fd, void* buffer, std::size_t size) {
+  ++system_calls;
   Channel& channel = channels_[fd];
   if (!channel.chunks.empty() && channel.chunks.front().at <= now) {
     Chunk& chunk = channel.chunks.front();
@@ -122,6 +123,7 @@ ssize_t FakeTty::Read(int fd, void* buffer, std::size_t size) {
 }
 
 ssize_t FakeTty::Write(int fd, const void* bytes, std::size_t size) {
+  ++system_calls;
   if (fd == kTerminal && HungUp()) {
     errno = EIO;
     return -1;
@@ -146,6 +148,7 @@ ssize_t FakeTty::Write(int fd, const void* bytes, std::size_t size) {
 }
 
 int FakeTty::Poll(pollfd* fds, nfds_t count, int timeout_ms) {
+  ++system_calls;
   if (timeout_ms != 0) events.push_back(Event{Event::Wait, -1, {}, timeout_ms});
   if (count > 0 && !poll_errors.empty()) {
     errno = poll_errors.front();

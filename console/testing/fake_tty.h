@@ -75,6 +75,7 @@ class FakeTty : public Tty {
   bool background = false;
   long long now = 0;
   int input_flushes = 0;
+  int system_calls = 0;  // reads, writes and polls
 
   bool watching = false;
   SignalGuard guard;

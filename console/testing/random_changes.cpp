@@ -1,6 +1,9 @@
 #include "console/testing/random_changes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <sstream>
+#include <vector>
 
 namespace dornake::testing {
 
@@ -21,7 +24,7 @@ std::string RandomChanges::Text(int length) {
 
 std::string RandomChanges::Apply() {
   std::ostringstream what;
-  switch (Uniform(0, 16)) {
+  switch (Uniform(0, 18)) {
     case 0:
     case 1: {
       const int choices_fg[] = {0, 1, 7, Uniform(0, 31)};
@@ -100,6 +103,42 @@ std::string RandomChanges::Apply() {
       const int count = Uniform(1, 4);
       for (int i = 0; i < count; ++i) console_.PutCharacter(Byte());
       what << "type " << count << " near the end of row " << row;
+      break;
+    }
+    case 15:
+    case 16: {
+      // An entry line's insert or delete: a text of up to three rows shifted along,
+      // each cell with its colours, the new cells in the colours of the first.
+      const int row = Uniform(1, 21);
+      const int column = Uniform(1, kScreenColumns);
+      const int length = Uniform(10, 200);
+      const int count = Uniform(1, 8);
+      const bool insert = Uniform(0, 1) == 0;
+      std::vector<Cell> cells;
+      for (int i = 0; i < length; ++i) {
+        const int at = column - 1 + i;
+        if (row + at / kScreenColumns > 23) break;
+        cells.push_back(console_.screen().At(row + at / kScreenColumns, 1 + at % kScreenColumns));
+      }
+      std::vector<Cell> shifted;
+      if (insert) {
+        for (int i = 0; i < count; ++i) shifted.push_back(Cell{Byte(), cells.front().colours});
+        shifted.insert(shifted.end(), cells.begin(),
+                       cells.end() - std::min<std::ptrdiff_t>(
+                                         count, static_cast<std::ptrdiff_t>(cells.size())));
+      } else {
+        if (static_cast<std::size_t>(count) < cells.size())
+          shifted.assign(cells.begin() + count, cells.end());
+        while (shifted.size() < cells.size()) shifted.push_back(Cell{' ', cells.back().colours});
+      }
+      shifted.resize(cells.size());
+      console_.Locate(row, column);
+      for (const Cell& cell : shifted) {
+        console_.SetColour(cell.colours.foreground, cell.colours.background);
+        console_.PutCharacter(cell.character);
+      }
+      what << (insert ? "insert " : "delete ") << count << " in " << cells.size() << " at " << row
+           << "," << column;
       break;
     }
     default: {

@@ -101,8 +101,7 @@ Condition EntryAwaited(int n) {
 }
 
 Condition PromptAwaited(int column, std::string_view prompt) {
-  return TextAt(kPromptRow, column, std::string(prompt)) && CursorAt(kPromptRow + 1, 1) &&
-         CursorVisible(false);
+  return TextAt(kPromptRow, column, std::string(prompt)) && CursorVisible(false);
 }
 
 std::optional<ExitStatus> PressUntilExit(PtySession& run, std::string_view key) {

@@ -64,7 +64,8 @@ inline constexpr int kValueColumn = 43;
 
 // The entry line of setting n waits for a key: the cursor shown at its value.
 Condition EntryAwaited(int n);
-// `prompt` written at (row 20, column) and its key awaited, the cursor hidden below it.
+// `prompt` written at (row 20, column) and its key awaited, the cursor hidden (where the
+// drawing left it: a hidden cursor is not moved).
 Condition PromptAwaited(int column, std::string_view prompt);
 
 // Types `key` until the program ends, as a user does at "Hit any key": a key typed
