@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key.h"
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
+#include "console/model/key.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/program_end.h"
+#include "console/model/failure.h"
+#include "console/model/program_end.h"
 #include "packaging/rendered_page.h"
-#include "setup/manual_print.h"
-#include "setup/setup_form.h"
+#include "setup/flow/setup_form.h"
+#include "setup/interpreter/manual_print.h"
 
 namespace dornake {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/open_host.h"
-#include "setup/file_size_signal.h"
-#include "setup/file_system.h"
-#include "setup/process_runner.h"
-#include "setup/run_command_line.h"
-#include "setup/setup_flow.h"
+#include "console/model/console.h"
+#include "console/terminal/open_host.h"
+#include "setup/admin/run_command_line.h"
+#include "setup/file/file_size_signal.h"
+#include "setup/file/file_system.h"
+#include "setup/flow/setup_flow.h"
+#include "setup/interpreter/process_runner.h"
 
 extern char** environ;
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/model/console_host.h"
+#include "console/model/failure.h"
+#include "console/model/key.h"
+#include "console/model/screen.h"
+
+namespace dornake {
+
+// The 80x25 colour text console as a model: cells, cursor, current colours, the scroll
+// region of rows 1 to 24, and the fitting and wrap rules of the PC's text output. It
+// never talks to a terminal itself; its host shows it.
+class Console {
+ public:
+  explicit Console(ConsoleHost& host);
+
+  void SetWidth(int columns);
+  void SetColour(int foreground, int background);
+  void Clear();
+  void Locate(int row, int column);
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);
+  void WriteSpaces(int count);
+  void ShowCursor(CursorShape shape);
+  void Beep();
+  // The next key from the keyboard, not echoed. No value: redirected input has ended.
+  std::optional<Key> ReadKey();
+
+  // One character at the cursor in the current colours, with the wrap rule.
+  void PutCharacter(std::uint8_t character);
+  // One character at the cursor keeping the colours of the cell it lands on.
+  void PutKeepingColours(std::uint8_t character);
+  // Column 1 of the next row; on row 24 or 25 rows 1 to 24 move up instead.
+  void LineEnd();
+
+  // The function-key line on row 25, a state of the whole run that Clear shows again.
+  void SetFunctionKeyLine(bool on);
+  bool FunctionKeyLine() const { return function_key_line_; }
+
+  // Takes a cursor position reported by the display (after a child program ran).
+  void TakeCursorPosition(Position position);
+
+  const Screen& screen() const { return screen_; }
+  int Row() const { return screen_.cursor_row; }
+  int Column() const { return screen_.cursor_column; }
+  // After a character in column 80 the cursor waits beyond it until the next one.
+  bool Waiting() const { return waiting_; }
+  ColourPair Colours() const { return colours_; }
+  ConsoleHost& host() { return host_; }
+
+ private:
+  void Scroll();
+  void DrawFunctionKeyLine();
+
+  ConsoleHost& host_;
+  Screen screen_;
+  ColourPair colours_;
+  bool waiting_ = false;
+  bool function_key_line_ = false;
+};
+
+}  // namespace dornake

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "setup/file/extract_value.h"
+#include "setup/file/file_system.h"
+#include "setup/file/read_item.h"
+#include "setup/file/settings.h"
+
+namespace dornake {
+
+inline constexpr std::string_view SettingsFileName = "DORNAKE.CFG";
+
+// Fills all eight settings from DORNAKE.CFG in the working directory; a failure ends
+// the run. The file is open only inside the call.
+void LoadSettings(Settings& settings, FileSystem& files);
+
+// The eight settings from the first eight items of `source`, read no further. Gives the
+// number of bytes taken from the stream.
+std::size_t ReadSettings(ByteSource& source, Settings& settings, StringSpace space = StringSpace());
+
+// Writes the eight settings to DORNAKE.CFG, replacing it whole; a failure ends the run.
+void SaveSettings(const Settings& settings, FileSystem& files);
+
+// The bytes of the file that SaveSettings writes: each setting followed by CR LF. A
+// setting that the next load would otherwise split, cut or trim, and that holds no
+// double quote, is written between double quotes, which the load takes off again.
+std::string SavedBytes(const Settings& settings);
+
+}  // namespace dornake

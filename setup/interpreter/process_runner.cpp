@@ -1,0 +1,124 @@
+#include "setup/interpreter/process_runner.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "setup/file/file_size_signal.h"
+
+namespace dornake {
+
+namespace {
+
+// Holds the arguments and environment as the NULL-ended arrays of char* that
+// posix_spawn takes; the strings stay owned by the caller.
+class CStringArray {
+ public:
+  explicit CStringArray(const std::vector<std::string>& strings) {
+    pointers_.reserve(strings.size() + 1);
+    for (const std::string& s : strings) pointers_.push_back(const_cast<char*>(s.c_str()));
+    pointers_.push_back(nullptr);
+  }
+  char* const* data() const { return pointers_.data(); }
+
+ private:
+  std::vector<char*> pointers_;
+};
+
+class SystemProcessRunner : public ProcessRunner {
+ public:
+  void HandInterruptsToChild() override {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &saved_interrupt_);
+    sigaction(SIGQUIT, &ignore, &saved_quit_);
+    sigset_t child_signal;
+    sigemptyset(&child_signal);
+    sigaddset(&child_signal, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child_signal, &saved_mask_);
+  }
+
+  void TakeInterruptsBack() override {
+    sigaction(SIGINT, &saved_interrupt_, nullptr);
+    sigaction(SIGQUIT, &saved_quit_, nullptr);
+    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+
+  int Start(const std::string& program, const std::vector<std::string>& arguments,
+            const std::vector<std::string>& environment, int& child) override {
+    posix_spawnattr_t attributes;
+    if (int error = posix_spawnattr_init(&attributes); error != 0) return error;
+    // The ignored interrupts of the wait and the ignored size-limit signal of the run
+    // are not the child's: it gets what this process had before (a handler becomes the
+    // default across exec anyway).
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (saved_interrupt_.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
+    if (saved_quit_.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+    if (ChildGetsDefaultFileSizeSignal()) sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &saved_mask_);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    const CStringArray argv(arguments);
+    const CStringArray envp(environment);
+    pid_t pid = 0;
+    const int error =
+        posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (error == 0) child = pid;
+    return error;
+  }
+
+  int Wait(int child) override {
+    int status = 0;
+    return waitpid(child, &status, 0) == -1 ? errno : 0;
+  }
+
+ private:
+  struct sigaction saved_interrupt_ {};
+  struct sigaction saved_quit_ {};
+  sigset_t saved_mask_{};
+};
+
+// Hands the interrupts back on every way out of RunChild.
+class InterruptsHandedOver {
+ public:
+  explicit InterruptsHandedOver(ProcessRunner& runner) : runner_(runner) {
+    runner_.HandInterruptsToChild();
+  }
+  ~InterruptsHandedOver() { runner_.TakeInterruptsBack(); }
+  InterruptsHandedOver(const InterruptsHandedOver&) = delete;
+  InterruptsHandedOver& operator=(const InterruptsHandedOver&) = delete;
+
+ private:
+  ProcessRunner& runner_;
+};
+
+}  // namespace
+
+ProcessRunner& RealProcessRunner() {
+  static SystemProcessRunner runner;
+  return runner;
+}
+
+ChildOutcome RunChild(ProcessRunner& runner, const std::string& program,
+                      const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment) {
+  InterruptsHandedOver handed_over(runner);
+  int child = 0;
+  const int error = runner.Start(program, arguments, environment, child);
+  if (error == ENOMEM || error == EAGAIN) return ChildOutcome::NoMemory;
+  if (error != 0) return ChildOutcome::NotStarted;
+  // Any other failure of the wait (ECHILD: someone else took the child's end) means
+  // there is nothing left to wait for.
+  while (runner.Wait(child) == EINTR) {
+  }
+  return ChildOutcome::Ended;
+}
+
+}  // namespace dornake
