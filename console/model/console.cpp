@@ -135,9 +135,11 @@ void Console::DrawFunctionKeyLine() {
   screen_.At(kScreenRows, 74).character = '0';
 }
 
-void Console::TakeCursorPosition(Position position) {
-  screen_.cursor_row = std::clamp(position.row, 1, kScreenRows);
-  screen_.cursor_column = std::clamp(position.column, 1, kScreenColumns);
+void Console::RunWithTerminalRestored(const std::function<void()>& child) {
+  const std::optional<Position> after = host_.RunWithTerminalRestored(screen_, child);
+  if (!after) return;
+  screen_.cursor_row = std::clamp(after->row, 1, kScreenRows);
+  screen_.cursor_column = std::clamp(after->column, 1, kScreenColumns);
   waiting_ = false;
 }
 

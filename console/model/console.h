@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -29,6 +30,14 @@ class Console {
   void Beep();
   // The next key from the keyboard, not echoed. No value: redirected input has ended.
   std::optional<Key> ReadKey();
+  // After ReadKey gave no key: whether the input failed (a read error) rather than ended.
+  bool InputFailed() const { return host_.InputFailed(); }
+  // Whether a key has been typed and not yet read (never waits).
+  bool KeyWaiting() { return host_.KeyWaiting(); }
+  // Runs `child` with the terminal handed back as it was found (the cursor shown as an
+  // underline at the cursor cell), then takes it again, the cursor where the child left it
+  // when the display can tell.
+  void RunWithTerminalRestored(const std::function<void()>& child);
 
   // One character at the cursor in the current colours, with the wrap rule.
   void PutCharacter(std::uint8_t character);
@@ -40,9 +49,6 @@ class Console {
   // The function-key line on row 25, a state of the whole run that Clear shows again.
   void SetFunctionKeyLine(bool on);
   bool FunctionKeyLine() const { return function_key_line_; }
-
-  // Takes a cursor position reported by the display (after a child program ran).
-  void TakeCursorPosition(Position position);
 
   const Screen& screen() const { return screen_; }
   int Row() const { return screen_.cursor_row; }

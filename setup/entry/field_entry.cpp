@@ -35,7 +35,7 @@ class LineTyping {
         console_.ShowCursor(CursorShape::Hidden);
         line_.MoveToEnd();
         // A read error is no end of the input: only a real end is "Input past end of file".
-        if (console_.host().InputFailed()) ReportFailure(Failure::DeviceIoError, kEntryInputFailed);
+        if (console_.InputFailed()) ReportFailure(Failure::DeviceIoError, kEntryInputFailed);
         ReportFailure(Failure::InputPastEndOfFile, kEntryInputEnded);
       }
       const EntryKey entry = ClassifyEntryKey(*key);
@@ -71,7 +71,7 @@ class LineTyping {
     std::array<char, kBatchSize> batch{static_cast<char>(first)};
     std::size_t count = 1;
     bool insert_off = false;
-    while (count < kBatchSize && console_.host().KeyWaiting()) {
+    while (count < kBatchSize && console_.KeyWaiting()) {
       std::optional<Key> key = console_.ReadKey();
       if (!key) {
         held_ = std::optional<Key>{};
@@ -200,7 +200,7 @@ std::string ReadKey(Console& console) {
   for (;;) {
     const std::optional<Key> key = console.ReadKey();
     if (!key) {
-      if (console.host().InputFailed()) ReportFailure(Failure::DeviceIoError, kKeyInputFailed);
+      if (console.InputFailed()) ReportFailure(Failure::DeviceIoError, kKeyInputFailed);
       EndRun();
     }
     if (const std::optional<std::uint8_t> code = AnswerCode(*key)) {

@@ -52,10 +52,8 @@ void RunInterpreter(Console& console, const InterpreterContext& context, std::st
   // The interpreter writes from the cursor, which it finds shown in its usual shape.
   console.ShowCursor(CursorShape::Underline);
   ChildOutcome outcome = ChildOutcome::NotStarted;
-  const std::optional<Position> after = console.host().RunWithTerminalRestored(
-      console.screen(),
+  console.RunWithTerminalRestored(
       [&] { outcome = RunChild(context.processes, program, arguments, context.environment); });
-  if (after) console.TakeCursorPosition(*after);
 
   if (outcome == ChildOutcome::NoMemory) {
     ReportFailure(Failure::OutOfMemory, kInterpreterNoMemory);
