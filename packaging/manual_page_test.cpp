@@ -34,12 +34,7 @@ std::string Trimmed(std::string_view text) {
 
 TEST(ManualPageTest, ListsTheWordsOfEveryFailure) {
   const std::vector<std::string> diagnostics = Section("DIAGNOSTICS");
-  for (Failure failure :
-       {Failure::IllegalFunctionCall, Failure::OutOfMemory, Failure::OutOfStringSpace,
-        Failure::DeviceFault, Failure::FileNotFound, Failure::DeviceIoError, Failure::DiskFull,
-        Failure::InputPastEndOfFile, Failure::TooManyFiles, Failure::PermissionDenied,
-        Failure::DiskNotReady, Failure::DiskMediaError, Failure::PathFileAccessError,
-        Failure::PathNotFound}) {
+  for (Failure failure : kFailures) {
     const std::string words(FailureWords(static_cast<int>(failure)));
     EXPECT_TRUE(HasTag(diagnostics, words)) << "failure " << static_cast<int>(failure) << " \""
                                             << words << "\" is not an item of DIAGNOSTICS";

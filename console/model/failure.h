@@ -5,22 +5,35 @@
 
 namespace dornake {
 
-// The failures that end a run, by number; the report shows the words, never the number.
+// The failures that end a run: name, number and words, one line each. The report shows
+// the words, never the number; a number without a line is "Unprintable error".
+#define DORNAKE_FAILURES(X)                            \
+  X(IllegalFunctionCall, 5, "Illegal function call")   \
+  X(OutOfMemory, 7, "Out of memory")                   \
+  X(OutOfStringSpace, 14, "Out of string space")       \
+  X(DeviceFault, 25, "Device fault")                   \
+  X(FileNotFound, 53, "File not found")                \
+  X(DeviceIoError, 57, "Device I/O error")             \
+  X(DiskFull, 61, "Disk full")                         \
+  X(InputPastEndOfFile, 62, "Input past end of file")  \
+  X(TooManyFiles, 67, "Too many files")                \
+  X(PermissionDenied, 70, "Permission denied")         \
+  X(DiskNotReady, 71, "Disk not ready")                \
+  X(DiskMediaError, 72, "Disk-media error")            \
+  X(PathFileAccessError, 75, "Path/File access error") \
+  X(PathNotFound, 76, "Path not found")
+
 enum class Failure : int {
-  IllegalFunctionCall = 5,
-  OutOfMemory = 7,
-  OutOfStringSpace = 14,
-  DeviceFault = 25,
-  FileNotFound = 53,
-  DeviceIoError = 57,
-  DiskFull = 61,
-  InputPastEndOfFile = 62,
-  TooManyFiles = 67,
-  PermissionDenied = 70,
-  DiskNotReady = 71,
-  DiskMediaError = 72,
-  PathFileAccessError = 75,
-  PathNotFound = 76,
+#define DORNAKE_FAILURE_NAME(name, number, words) name = number,
+  DORNAKE_FAILURES(DORNAKE_FAILURE_NAME)
+#undef DORNAKE_FAILURE_NAME
+};
+
+// Every failure, in the order of their numbers.
+inline constexpr Failure kFailures[] = {
+#define DORNAKE_FAILURE_ENTRY(name, number, words) Failure::name,
+    DORNAKE_FAILURES(DORNAKE_FAILURE_ENTRY)
+#undef DORNAKE_FAILURE_ENTRY
 };
 
 // The words of failure `number`; "Unprintable error" for a number without words.
