@@ -42,11 +42,6 @@ void Check(bool holds, const char* what, const Key& key = Key{}) {
   if (!holds) Fail(what, key);
 }
 
-bool IsAltKey(std::uint8_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-         c == '=';
-}
-
 void CheckKey(const Key& key) {
   Check(key.name <= KeyName::Other, "a key without a known name", key);
   Check((key.modifiers & ~(dornake::kShift | dornake::kAlt | dornake::kCtrl)) == 0,

@@ -60,10 +60,6 @@ bool IsIntermediate(unsigned char c) {
 bool IsFinal(unsigned char c) {
   return c >= 0x40 && c <= 0x7E;
 }
-bool IsAltKey(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-         c == '=';
-}
 
 // What the bytes at the front of the pending ones make.
 struct Scan {

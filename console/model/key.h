@@ -55,4 +55,11 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// Whether Alt with character `c` is a key of the PC keyboard: a letter, a digit, minus
+// or equals.
+constexpr bool IsAltKey(std::uint8_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+         c == '=';
+}
+
 }  // namespace dornake

@@ -13,11 +13,6 @@ constexpr EntryKey Kept(EntryAction action) {
   return EntryKey{action, InsertEffect::Kept, 0};
 }
 
-bool AltGivesName(std::uint8_t code) {
-  return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
-         (code >= '0' && code <= '9') || code == '-' || code == '=';
-}
-
 constexpr EntryKey kText{EntryAction::Type, InsertEffect::Kept, 0};
 
 // Codes 0 to 31: what the PC keyboard's Ctrl combinations (and Enter, Tab, Esc) do.
@@ -102,7 +97,7 @@ EntryKey ClassifyEntryKey(const Key& key) {
     case KeyName::Ctrl2:
       return Kept(EntryAction::Bell);
     case KeyName::Alt:
-      return Kept(AltGivesName(key.code) ? EntryAction::Bell : EntryAction::Nothing);
+      return Kept(IsAltKey(key.code) ? EntryAction::Bell : EntryAction::Nothing);
     case KeyName::Function:
       return Kept(key.modifiers != 0 ? EntryAction::Bell : EntryAction::Nothing);
     case KeyName::Other:
@@ -116,7 +111,7 @@ std::optional<std::uint8_t> AnswerCode(const Key& key) {
     case KeyName::Character:
       return key.code;
     case KeyName::Alt:
-      if (!AltGivesName(key.code)) return std::nullopt;
+      if (!IsAltKey(key.code)) return std::nullopt;
       return std::uint8_t{0};
     case KeyName::Other:
       return std::nullopt;
