@@ -31,6 +31,7 @@
 #include "setup/file/read_item.h"
 #include "setup/file/settings.h"
 #include "setup/file/settings_file.h"
+#include "setup/testing/memory_byte_source.h"
 
 namespace {
 

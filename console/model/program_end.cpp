@@ -36,6 +36,34 @@ class StandardOutput {
   Console& console_;
 };
 
+// The last steps of every run: with the failure mark set and both standard input and
+// output on the console, "Hit any key to return to system" and one key; then the
+// terminal is handed back as it was found. Gives the exit status for `kind`.
+int EndSequence(Console& console, RunEnd::Kind kind) {
+  ConsoleHost& host = console.host();
+  const bool failure_mark = kind != RunEnd::Kind::Normal;
+  if (failure_mark && host.InputIsConsole() && host.OutputIsConsole()) {
+    StandardOutput out(console);
+    out.LineEnd();
+    out.Write("Hit any key to return to system");
+    host.Present(console.screen());
+    host.Pause();
+    host.DiscardKeys();
+    (void)console.ReadKey();
+    out.LineEnd();
+  }
+  host.Restore(console.screen());
+  switch (kind) {
+    case RunEnd::Kind::Normal:
+      return kExitNormal;
+    case RunEnd::Kind::Failure:
+      return kExitFailure;
+    case RunEnd::Kind::Break:
+      return kExitBreak;
+  }
+  return kExitFailure;
+}
+
 }  // namespace
 
 std::string ReportLine(int failure_number, FailureSite site) {
@@ -65,31 +93,6 @@ int FinishRun(Console& console, const RunEnd& end) {
       break;
   }
   return EndSequence(console, end.kind);
-}
-
-int EndSequence(Console& console, RunEnd::Kind kind) {
-  ConsoleHost& host = console.host();
-  const bool failure_mark = kind != RunEnd::Kind::Normal;
-  if (failure_mark && host.InputIsConsole() && host.OutputIsConsole()) {
-    StandardOutput out(console);
-    out.LineEnd();
-    out.Write("Hit any key to return to system");
-    host.Present(console.screen());
-    host.Pause();
-    host.DiscardKeys();
-    (void)console.ReadKey();
-    out.LineEnd();
-  }
-  host.Restore(console.screen());
-  switch (kind) {
-    case RunEnd::Kind::Normal:
-      return kExitNormal;
-    case RunEnd::Kind::Failure:
-      return kExitFailure;
-    case RunEnd::Kind::Break:
-      return kExitBreak;
-  }
-  return kExitFailure;
 }
 
 }  // namespace dornake

@@ -14,10 +14,9 @@ constexpr char kEndOfData = 26;  // Ctrl-Z: the load stops reading there
 // `settings` as the next load would give them after a save, or nothing when it fails.
 std::optional<Settings> AfterSaveAndLoad(const Settings& settings) {
   const std::string bytes = SavedBytes(settings);
-  MemoryByteSource source{std::string_view(bytes)};
   Settings loaded;
   try {
-    ReadSettings(source, loaded);
+    ReadSettings(std::string_view(bytes), loaded);
   } catch (const RunEnd&) {
     return std::nullopt;
   }

@@ -26,7 +26,6 @@ class EntryLine {
   int cursor() const { return cursor_; }
   bool insert() const { return insert_; }
   void SetInsert(bool on) { insert_ = on; }
-  Position origin() const { return origin_; }
 
   // Whether typing `count` characters would leave the cursor at the end of the text.
   bool AtEndAfter(int count) const;

@@ -19,23 +19,6 @@ class ByteSource {
   virtual std::size_t ReadSome(std::span<std::uint8_t> buffer) = 0;
 };
 
-// A byte buffer as a byte source, handing out at most `chunk` bytes a read.
-class MemoryByteSource final : public ByteSource {
- public:
-  explicit MemoryByteSource(std::span<const std::uint8_t> bytes,
-                            std::size_t chunk = std::numeric_limits<std::size_t>::max());
-  explicit MemoryByteSource(std::string_view bytes,
-                            std::size_t chunk = std::numeric_limits<std::size_t>::max());
-  std::size_t ReadSome(std::span<std::uint8_t> buffer) override;
-  // How far into the buffer reads have gone.
-  std::size_t handed_out() const { return position_; }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t chunk_;
-  std::size_t position_ = 0;
-};
-
 // The program's text storage: how many bytes the texts taken from the file may hold in
 // all. Without a capacity it ends only where memory does.
 class StringSpace {

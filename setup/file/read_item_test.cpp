@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/model/failure.h"
+#include "setup/testing/memory_byte_source.h"
 #include "setup/testing/scratch_directory.h"
 #include "setup/testing/shown_bytes.h"
 

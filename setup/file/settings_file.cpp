@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "setup/file/file_failure.h"
@@ -39,6 +41,22 @@ class FileByteSource final : public ByteSource {
   int fd_;
 };
 
+// Bytes in memory as a stream.
+class BufferByteSource final : public ByteSource {
+ public:
+  explicit BufferByteSource(std::string_view bytes) : bytes_(bytes) {}
+
+  std::size_t ReadSome(std::span<std::uint8_t> buffer) override {
+    const std::size_t count = std::min(buffer.size(), bytes_.size());
+    std::memcpy(buffer.data(), bytes_.data(), count);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
 // A setting that the next load would split, cut short or trim. Between double quotes it
 // comes back exactly, unless it holds a double quote itself.
 bool NeedsQuotes(std::string_view value) {
@@ -65,6 +83,11 @@ void LoadSettings(Settings& settings, FileSystem& files) {
   if (looked < 0) ReportFileFailure(files, FileStep::Read, -looked, kStatusToRead);
   if (!S_ISREG(status.st_mode)) ReportFailure(Failure::PathFileAccessError, kNotAFile);
   FileByteSource source(files, fd);
+  ReadSettings(source, settings);
+}
+
+void ReadSettings(std::string_view bytes, Settings& settings) {
+  BufferByteSource source(bytes);
   ReadSettings(source, settings);
 }
 

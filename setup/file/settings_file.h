@@ -20,6 +20,8 @@ void LoadSettings(Settings& settings, FileSystem& files);
 // The eight settings from the first eight items of `source`, read no further. Gives the
 // number of bytes taken from the stream.
 std::size_t ReadSettings(ByteSource& source, Settings& settings, StringSpace space = StringSpace());
+// The eight settings from a file's bytes held in memory, as a load of that file gives them.
+void ReadSettings(std::string_view bytes, Settings& settings);
 
 // Writes the eight settings to DORNAKE.CFG, replacing it whole; a failure ends the run.
 void SaveSettings(const Settings& settings, FileSystem& files);

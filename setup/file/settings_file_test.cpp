@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "setup/testing/faulty_file_system.h"
+#include "setup/testing/memory_byte_source.h"
 #include "setup/testing/scratch_directory.h"
 #include "setup/testing/shown_bytes.h"
 #include "setup/testing/special_files.h"
