@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console/terminal/signal_policy.h"
+
 namespace dornake {
 
 namespace {
@@ -25,12 +27,6 @@ int g_notice_read = -1;
 int g_notice_write = -1;
 volatile sig_atomic_t g_holder = static_cast<sig_atomic_t>(TerminalHolder::Nobody);
 std::array<struct sigaction, NSIG> g_previous{};
-
-// Signals that end the program: the terminal is handed back first.
-constexpr std::array kEndingSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGABRT};
-// Faults of the program itself: handed back too, then the fault happens again as before.
-constexpr std::array kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr std::array kOtherSignals{SIGTSTP, SIGCONT, SIGWINCH};
 
 bool ProgramHolds() {
   return g_holder == static_cast<sig_atomic_t>(TerminalHolder::Program);
@@ -85,7 +81,7 @@ void OnEndingSignal(int signal) {
   // While a child runs, Ctrl-C and Ctrl-\ are the child's business; a caught signal is
   // reset to the default in the child by exec, so the child still acts on them.
   if (g_holder == static_cast<sig_atomic_t>(TerminalHolder::Child) &&
-      (signal == SIGINT || signal == SIGQUIT)) {
+      IsOneOf(kChildsKeyboardSignals, signal)) {
     errno = saved_errno;
     return;
   }
@@ -131,7 +127,7 @@ void Watch(int signal) {
   sigaction(signal, nullptr, &previous);
   // A signal ignored by whoever started us (nohup, a shell without job control) stays so.
   if (previous.sa_handler == SIG_IGN) return;
-  if (std::find(kFaultSignals.begin(), kFaultSignals.end(), signal) != kFaultSignals.end()) {
+  if (IsOneOf(kFaultSignals, signal)) {
     struct sigaction action {};
     action.sa_sigaction = OnFault;
     sigemptyset(&action.sa_mask);
@@ -158,7 +154,7 @@ template <typename Each>
 void ForEachWatched(Each each) {
   for (int signal : kEndingSignals) each(signal);
   for (int signal : kFaultSignals) each(signal);
-  for (int signal : kOtherSignals) each(signal);
+  for (int signal : kNoticedSignals) each(signal);
 }
 
 class SystemCalls : public Tty {

@@ -50,12 +50,12 @@ class Tty {
   // A monotonic clock.
   virtual long long Milliseconds() = 0;
 
-  // From now on SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE and SIGABRT first hand the
-  // terminal back (the reset bytes, the found settings) and then act as they did before;
-  // so do the faults SIGSEGV, SIGBUS, SIGFPE and SIGILL. SIGTSTP hands it back and stops;
-  // SIGCONT puts raw mode back. SIGWINCH and SIGCONT are noticed: a byte ('W' or 'C')
-  // can then be read from the descriptor given back (-1 on failure). Signals ignored at
-  // the start stay ignored.
+  // From now on the ending signals and the faults of signal_policy.h first hand the
+  // terminal back (the reset bytes, the found settings) and then act as they did before,
+  // but for the child's keyboard signals while a child holds the terminal. SIGTSTP hands
+  // it back and stops; SIGCONT puts raw mode back. SIGWINCH and SIGCONT are noticed: a
+  // byte ('W' or 'C') can then be read from the descriptor given back (-1 on failure).
+  // Signals ignored at the start stay ignored.
   virtual int WatchSignals(const SignalGuard& guard) = 0;
   virtual void SetHolder(TerminalHolder holder) = 0;
   // The reset bytes that the handlers send from now on (once the terminal has said what

@@ -3,7 +3,8 @@
 #include <pthread.h>
 
 #include <ctime>
-#include <initializer_list>
+
+#include "console/terminal/signal_policy.h"
 
 namespace dornake {
 
@@ -12,7 +13,7 @@ namespace {
 sigset_t HeldSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXFSZ}) sigaddset(&set, signal);
+  for (int signal : kHeldWhileSaving) sigaddset(&set, signal);
   return set;
 }
 

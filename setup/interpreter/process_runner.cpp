@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 
+#include "console/terminal/signal_policy.h"
 #include "setup/file/file_size_signal.h"
 
 namespace dornake {
@@ -34,8 +36,9 @@ class SystemProcessRunner : public ProcessRunner {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &saved_interrupt_);
-    sigaction(SIGQUIT, &ignore, &saved_quit_);
+    for (std::size_t i = 0; i < kChildsKeyboardSignals.size(); ++i) {
+      sigaction(kChildsKeyboardSignals[i], &ignore, &saved_[i]);
+    }
     sigset_t child_signal;
     sigemptyset(&child_signal);
     sigaddset(&child_signal, SIGCHLD);
@@ -43,8 +46,9 @@ class SystemProcessRunner : public ProcessRunner {
   }
 
   void TakeInterruptsBack() override {
-    sigaction(SIGINT, &saved_interrupt_, nullptr);
-    sigaction(SIGQUIT, &saved_quit_, nullptr);
+    for (std::size_t i = 0; i < kChildsKeyboardSignals.size(); ++i) {
+      sigaction(kChildsKeyboardSignals[i], &saved_[i], nullptr);
+    }
     sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
   }
 
@@ -57,8 +61,9 @@ class SystemProcessRunner : public ProcessRunner {
     // default across exec anyway).
     sigset_t defaults;
     sigemptyset(&defaults);
-    if (saved_interrupt_.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
-    if (saved_quit_.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+    for (std::size_t i = 0; i < kChildsKeyboardSignals.size(); ++i) {
+      if (saved_[i].sa_handler != SIG_IGN) sigaddset(&defaults, kChildsKeyboardSignals[i]);
+    }
     if (ChildGetsDefaultFileSizeSignal()) sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &saved_mask_);
@@ -80,8 +85,7 @@ class SystemProcessRunner : public ProcessRunner {
   }
 
  private:
-  struct sigaction saved_interrupt_ {};
-  struct sigaction saved_quit_ {};
+  std::array<struct sigaction, kChildsKeyboardSignals.size()> saved_{};
   sigset_t saved_mask_{};
 };
 

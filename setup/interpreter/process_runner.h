@@ -13,7 +13,7 @@ class ProcessRunner {
   virtual ~ProcessRunner() = default;
 
   // While a child runs, Ctrl-C and Ctrl-\ act on the child alone: this process ignores
-  // SIGINT and SIGQUIT and holds SIGCHLD back for its own wait, as system() does.
+  // kChildsKeyboardSignals and holds SIGCHLD back for its own wait, as system() does.
   virtual void HandInterruptsToChild() = 0;
   // Puts the signal handling found by HandInterruptsToChild back.
   virtual void TakeInterruptsBack() = 0;
