@@ -9,26 +9,12 @@
 #include <csignal>
 
 #include "console/terminal/signal_policy.h"
+#include "process/process_strings.h"
 #include "setup/file/file_size_signal.h"
 
 namespace dornake {
 
 namespace {
-
-// Holds the arguments and environment as the NULL-ended arrays of char* that
-// posix_spawn takes; the strings stay owned by the caller.
-class CStringArray {
- public:
-  explicit CStringArray(const std::vector<std::string>& strings) {
-    pointers_.reserve(strings.size() + 1);
-    for (const std::string& s : strings) pointers_.push_back(const_cast<char*>(s.c_str()));
-    pointers_.push_back(nullptr);
-  }
-  char* const* data() const { return pointers_.data(); }
-
- private:
-  std::vector<char*> pointers_;
-};
 
 class SystemProcessRunner : public ProcessRunner {
  public:
@@ -69,8 +55,8 @@ class SystemProcessRunner : public ProcessRunner {
     posix_spawnattr_setsigmask(&attributes, &saved_mask_);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    const CStringArray argv(arguments);
-    const CStringArray envp(environment);
+    const NullEndedArray argv(arguments);
+    const NullEndedArray envp(environment);
     pid_t pid = 0;
     const int error =
         posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), envp.data());
