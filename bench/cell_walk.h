@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench/update_bound.h"
-#include "console/cursor_moves.h"
+#include "console/render/cursor_moves.h"
 #include "e2e/harness/pc_colour.h"
 #include "e2e/harness/screen_snapshot.h"
 

@@ -1,6 +1,6 @@
 #include "bench/fixture.h"
 
-#include "setup/setup_form.h"
+#include "setup/flow/setup_form.h"
 
 namespace dornake::bench {
 

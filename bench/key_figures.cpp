@@ -6,7 +6,7 @@
 #include "bench/stepped_run.h"
 #include "bench/update_bound.h"
 #include "bench/wire_figures.h"
-#include "setup/setup_form.h"
+#include "setup/flow/setup_form.h"
 
 namespace dornake::bench {
 

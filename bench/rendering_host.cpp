@@ -26,14 +26,14 @@ void RenderingHost::Bell(const Screen& screen) {
   out_.clear();
 }
 
-void RenderingHost::Draw(const Screen& screen) {
+void RenderingHost::Present(const Screen& screen) {
   renderer_.Render(screen, out_);
   rendered_ += out_.size();
   out_.clear();
 }
 
 std::optional<Key> RenderingHost::WaitKey(const Screen& screen) {
-  Draw(screen);
+  Present(screen);
   if (keys_.empty()) throw std::logic_error("the bench ran out of keys");
   decoded_.clear();
   decoder_.Feed(keys_.front(), decoded_);
@@ -47,7 +47,7 @@ std::optional<Position> RenderingHost::RunWithTerminalRestored(const Screen& scr
                                                                const std::function<void()>& child) {
   renderer_.Invalidate();
   child();
-  Draw(screen);
+  Present(screen);
   return std::nullopt;
 }
 

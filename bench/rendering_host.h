@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_host.h"
-#include "console/key.h"
-#include "console/key_decoder.h"
-#include "console/renderer.h"
+#include "console/keys/key_decoder.h"
+#include "console/model/console_host.h"
+#include "console/model/key.h"
+#include "console/render/renderer.h"
 
 namespace dornake::bench {
 
@@ -29,7 +29,7 @@ class RenderingHost : public ConsoleHost {
   std::uint64_t BytesRendered() const { return rendered_; }
 
   bool SetWidth(const Screen& screen, int columns) override;
-  void Present(const Screen& screen) override { Draw(screen); }
+  void Present(const Screen& screen) override;
   void Bell(const Screen& screen) override;
   std::optional<Key> WaitKey(const Screen& screen) override;
   bool InputFailed() const override { return false; }
@@ -41,11 +41,9 @@ class RenderingHost : public ConsoleHost {
   void WriteStandardOutput(std::string_view) override {}
   std::optional<Position> RunWithTerminalRestored(const Screen& screen,
                                                   const std::function<void()>& child) override;
-  void Restore(const Screen& screen) override { Draw(screen); }
+  void Restore(const Screen& screen) override { Present(screen); }
 
  private:
-  void Draw(const Screen& screen);
-
   Renderer renderer_;
   KeyDecoder decoder_;
   std::deque<std::string> keys_;

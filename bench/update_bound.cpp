@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/cell_walk.h"
-#include "console/cursor_moves.h"
+#include "console/render/cursor_moves.h"
 #include "e2e/harness/pc_colour.h"
 
 namespace dornake::bench {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/renderer.h"
+#include "console/model/console.h"
+#include "console/render/renderer.h"
 #include "console/testing/random_changes.h"
 #include "console/testing/scripted_host.h"
 #include "console/testing/terminal_host_fixture.h"

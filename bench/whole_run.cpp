@@ -3,7 +3,7 @@
 
 #include "bench/stepped_run.h"
 #include "bench/wire_figures.h"
-#include "setup/setup_form.h"
+#include "setup/flow/setup_form.h"
 
 namespace dornake::bench {
 

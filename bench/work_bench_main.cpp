@@ -15,12 +15,12 @@
 
 #include "bench/fixture.h"
 #include "bench/rendering_host.h"
-#include "console/console.h"
-#include "console/failure.h"
-#include "setup/field_entry.h"
-#include "setup/file_system.h"
-#include "setup/settings_file.h"
-#include "setup/setup_form.h"
+#include "console/model/console.h"
+#include "console/model/failure.h"
+#include "setup/entry/field_entry.h"
+#include "setup/file/file_system.h"
+#include "setup/file/settings_file.h"
+#include "setup/flow/setup_form.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wold-style-cast"

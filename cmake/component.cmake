@@ -1,6 +1,5 @@
-# A component folder: a static library of its *.cpp files, and a test program of its
-# *_test.cpp files (test support code in testing/ goes into <name>_testing).
-function(dornake_component name)
+# A layer folder: a static library of its *.cpp files, its tests left out.
+function(dornake_layer name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
@@ -11,6 +10,22 @@ function(dornake_component name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   dornake_target_flags(${name})
+endfunction()
+
+# A component folder: a library `name`, and a test program of its *_test.cpp files (test
+# support code in testing/ goes into <name>_testing). Without LAYERS the library is the
+# folder's own *.cpp files; with LAYERS it is those layer libraries together (each made by
+# dornake_layer in a sub-folder), and the tests are those of the sub-folders.
+function(dornake_component name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE;LAYERS" ${ARGN})
+  if(ARG_LAYERS)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_LAYERS} ${ARG_DEPENDS})
+    set(test_glob ${CMAKE_CURRENT_SOURCE_DIR}/*/*_test.cpp)
+  else()
+    dornake_layer(${name} DEPENDS ${ARG_DEPENDS} EXCLUDE ${ARG_EXCLUDE})
+    set(test_glob ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
 
   if(DORNAKE_TESTS)
     file(GLOB testing_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testing/*.cpp)
@@ -19,7 +34,8 @@ function(dornake_component name)
       target_link_libraries(${name}_testing PUBLIC ${name} GTest::gtest)
       dornake_target_flags(${name}_testing)
     endif()
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    file(GLOB tests CONFIGURE_DEPENDS ${test_glob})
+    list(FILTER tests EXCLUDE REGEX "/testing/[^/]*$")
     if(tests)
       add_executable(${name}_tests ${tests})
       target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest_main)

@@ -9,18 +9,11 @@
 #include <cerrno>
 
 #include "command/key_wait.h"
+#include "process/process_strings.h"
 
 namespace dornake::command {
 
 namespace {
-
-std::vector<char*> NullEnded(const std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  pointers.reserve(strings.size() + 1);
-  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 class SystemCalls : public CommandSystem {
  public:
@@ -50,8 +43,8 @@ class SystemCalls : public CommandSystem {
 
   ProgramEnd RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                         const std::vector<std::string>& environment) override {
-    const std::vector<char*> argv = NullEnded(arguments);
-    const std::vector<char*> envp = NullEnded(environment);
+    const NullEndedArray argv(arguments);
+    const NullEndedArray envp(environment);
     pid_t pid = 0;
     ProgramEnd end;
     end.start_error =

@@ -8,17 +8,12 @@
 
 #include "command/command_system.h"
 #include "command/interpreter.h"
-
-extern char** environ;
+#include "process/process_strings.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
-  std::vector<std::string> environment;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    environment.emplace_back(*entry);
-  }
   const dornake::command::CommandContext context{
-      std::move(environment), dornake::command::RealCommandSystem(), std::cout, std::cerr};
+      dornake::EnvironmentCopy(), dornake::command::RealCommandSystem(), std::cout, std::cerr};
   return dornake::command::RunCommandLine(words, context);
 }

@@ -26,11 +26,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/key.h"
-#include "setup/extract_value.h"
-#include "setup/field_entry.h"
+#include "console/model/console.h"
+#include "console/model/failure.h"
+#include "console/model/key.h"
+#include "setup/entry/field_entry.h"
+#include "setup/file/extract_value.h"
 
 namespace {
 

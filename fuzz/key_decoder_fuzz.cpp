@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key.h"
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
+#include "console/model/key.h"
 
 namespace {
 
@@ -40,11 +40,6 @@ using dornake::KeyName;
 
 void Check(bool holds, const char* what, const Key& key = Key{}) {
   if (!holds) Fail(what, key);
-}
-
-bool IsAltKey(std::uint8_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-         c == '=';
 }
 
 void CheckKey(const Key& key) {

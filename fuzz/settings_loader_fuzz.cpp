@@ -26,11 +26,12 @@
 #include <string_view>
 #include <variant>
 
-#include "console/failure.h"
-#include "setup/file_system.h"
-#include "setup/read_item.h"
-#include "setup/settings.h"
-#include "setup/settings_file.h"
+#include "console/model/failure.h"
+#include "setup/file/file_system.h"
+#include "setup/file/read_item.h"
+#include "setup/file/settings.h"
+#include "setup/file/settings_file.h"
+#include "setup/testing/memory_byte_source.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/program_end.h"
+#include "console/model/failure.h"
+#include "console/model/program_end.h"
 #include "packaging/rendered_page.h"
-#include "setup/manual_print.h"
-#include "setup/setup_form.h"
+#include "setup/flow/setup_form.h"
+#include "setup/interpreter/manual_print.h"
 
 namespace dornake {
 namespace {
@@ -34,12 +34,7 @@ std::string Trimmed(std::string_view text) {
 
 TEST(ManualPageTest, ListsTheWordsOfEveryFailure) {
   const std::vector<std::string> diagnostics = Section("DIAGNOSTICS");
-  for (Failure failure :
-       {Failure::IllegalFunctionCall, Failure::OutOfMemory, Failure::OutOfStringSpace,
-        Failure::DeviceFault, Failure::FileNotFound, Failure::DeviceIoError, Failure::DiskFull,
-        Failure::InputPastEndOfFile, Failure::TooManyFiles, Failure::PermissionDenied,
-        Failure::DiskNotReady, Failure::DiskMediaError, Failure::PathFileAccessError,
-        Failure::PathNotFound}) {
+  for (Failure failure : kFailures) {
     const std::string words(FailureWords(static_cast<int>(failure)));
     EXPECT_TRUE(HasTag(diagnostics, words)) << "failure " << static_cast<int>(failure) << " \""
                                             << words << "\" is not an item of DIAGNOSTICS";

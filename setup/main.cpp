@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/open_host.h"
-#include "setup/file_size_signal.h"
-#include "setup/file_system.h"
-#include "setup/process_runner.h"
-#include "setup/run_command_line.h"
-#include "setup/setup_flow.h"
-
-extern char** environ;
+#include "console/model/console.h"
+#include "console/terminal/open_host.h"
+#include "process/process_strings.h"
+#include "setup/admin/run_command_line.h"
+#include "setup/file/file_size_signal.h"
+#include "setup/file/file_system.h"
+#include "setup/flow/setup_flow.h"
+#include "setup/interpreter/process_runner.h"
 
 namespace {
 
@@ -27,20 +26,12 @@ std::string ProgramDirectory() {
   return slash == std::string::npos ? "." : program.substr(0, slash);
 }
 
-std::vector<std::string> Environment() {
-  std::vector<std::string> entries;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    entries.emplace_back(*entry);
-  }
-  return entries;
-}
-
 int RunInteractive() {
   std::unique_ptr<dornake::ConsoleHost> host = dornake::OpenConsoleHost();
   dornake::Console console(*host);
   dornake::SetupSystem system{
       dornake::RealFileSystem(),
-      {dornake::RealProcessRunner(), Environment(), ProgramDirectory()},
+      {dornake::RealProcessRunner(), dornake::EnvironmentCopy(), ProgramDirectory()},
   };
   return dornake::RunSetup(console, system);
 }

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key.h"
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
+#include "console/model/key.h"
 
 namespace dornake {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/tty.h"
+#include "console/terminal/tty.h"
 
 namespace dornake::testing {
 

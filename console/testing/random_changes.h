@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "console/console.h"
+#include "console/model/console.h"
 
 namespace dornake::testing {
 

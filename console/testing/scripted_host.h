@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_host.h"
+#include "console/model/console_host.h"
 
 namespace dornake::testing {
 

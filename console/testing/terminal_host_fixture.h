@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "console/terminal_host.h"
+#include "console/model/console.h"
+#include "console/terminal/terminal_host.h"
 #include "console/testing/fake_tty.h"
 
 namespace dornake::testing {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "setup/field_entry.h"
+#include "console/model/console.h"
+#include "setup/entry/field_entry.h"
 #include "setup/testing/paced_host.h"
 
 namespace dornake::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/file_system.h"
+#include "setup/file/file_system.h"
 
 namespace dornake::testing {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key.h"
+#include "console/model/key.h"
 
 namespace dornake::testing {
 

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "console/failure.h"
+#include "console/model/failure.h"
 
 namespace dornake::testing {
 

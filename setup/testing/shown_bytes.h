@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/settings.h"
+#include "setup/file/settings.h"
 
 namespace dornake {
 

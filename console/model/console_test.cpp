@@ -1,0 +1,179 @@
+#include "console/model/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/testing/scripted_host.h"
+
+namespace dornake {
+namespace {
+
+using testing::RowText;
+using testing::ScriptedHost;
+using testing::TextAt;
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ScriptedHost host_;
+  Console console_{host_};
+
+  Position Cursor() const { return {console_.Row(), console_.Column()}; }
+};
+
+int FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.kind, RunEnd::Kind::Failure);
+    return end.failure;
+  }
+  return 0;
+}
+
+TEST_F(ConsoleTest, FittingRuleMovesTextThatDoesNotFitToTheNextRow) {
+  struct Case {
+    int column;
+    int length;
+    Position expected_start;
+  };
+  const Case cases[] = {
+      {43, 38, {3, 43}},  // exactly fills the row
+      {43, 39, {4, 1}},   // one too many: starts on the next row
+      {1, 81, {3, 1}},    // column 1 never moves down first
+      {80, 1, {3, 80}},  {80, 2, {4, 1}}, {43, 0, {3, 43}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "column " << c.column << ", length " << c.length);
+    console_.Clear();
+    console_.Locate(3, c.column);
+    console_.Write(std::string(static_cast<std::size_t>(c.length), 'x'));
+    if (c.length > 0) {
+      EXPECT_EQ(console_.screen().At(c.expected_start.row, c.expected_start.column).character, 'x');
+      if (c.expected_start.row == 4) {
+        EXPECT_EQ(RowText(console_.screen(), 3), std::string(80, ' '));
+      }
+    } else {
+      EXPECT_EQ(Cursor(), c.expected_start);
+    }
+  }
+}
+
+TEST_F(ConsoleTest, WrapWaitsBeyondColumn80UntilTheNextCharacter) {
+  console_.Clear();
+  console_.Locate(3, 79);
+  console_.Write("ab");
+  EXPECT_EQ(Cursor(), (Position{3, 80}));
+  EXPECT_TRUE(console_.Waiting());
+  console_.Write("c");  // fits nowhere on row 3: fitting rule makes the line end, once
+  EXPECT_EQ(console_.screen().At(4, 1).character, 'c');
+  EXPECT_EQ(Cursor(), (Position{4, 2}));
+
+  console_.Locate(6, 80);
+  console_.PutCharacter('z');
+  console_.LineEnd();  // a line end while waiting moves one row only
+  EXPECT_EQ(Cursor(), (Position{7, 1}));
+  console_.Locate(6, 80);
+  console_.PutCharacter('z');
+  console_.PutCharacter('y');
+  EXPECT_EQ(console_.screen().At(7, 1).character, 'y');
+}
+
+TEST_F(ConsoleTest, LineEndOnTheBottomRowsScrollsRows1To24Only) {
+  console_.SetColour(1, 3);
+  console_.Clear();
+  console_.Locate(1, 1);
+  console_.Write("first");
+  console_.Locate(2, 1);
+  console_.Write("second");
+  console_.Locate(25, 1);
+  console_.Write("bottom");
+  console_.SetColour(7, 0);
+  for (int row : {24, 25}) {
+    SCOPED_TRACE(row);
+    console_.Locate(row, 5);
+    console_.LineEnd();
+    EXPECT_EQ(Cursor(), (Position{24, 1}));
+  }
+  EXPECT_EQ(TextAt(console_.screen(), 25, 1, 6), "bottom");
+  EXPECT_EQ(TextAt(console_.screen(), 1, 1, 6), std::string(6, ' '));  // "first", "second" gone
+  EXPECT_EQ(RowText(console_.screen(), 24), std::string(80, ' '));
+  EXPECT_EQ(console_.screen().At(24, 1).colours, (ColourPair{7, 0}));  // cleared in current pair
+  EXPECT_EQ(console_.screen().At(23, 1).colours, (ColourPair{7, 0}));  // row 24 of the first scroll
+  EXPECT_EQ(console_.screen().At(22, 1).colours, (ColourPair{1, 3}));
+
+  console_.Locate(25, 80);
+  console_.PutCharacter('x');
+  console_.PutCharacter('y');  // wraps off row 25: the region scrolls, row 25 keeps its text
+  EXPECT_EQ(console_.screen().At(25, 80).character, 'x');
+  EXPECT_EQ(console_.screen().At(24, 1).character, 'y');
+  EXPECT_EQ(TextAt(console_.screen(), 25, 1, 6), "bottom");
+}
+
+TEST_F(ConsoleTest, WriteSpacesTakesTheCountModulo80) {
+  struct Case {
+    int count;
+    int written;
+  };
+  for (const Case& c :
+       {Case{48, 48}, Case{80, 0}, Case{81, 1}, Case{0, 0}, Case{-3, 0}, Case{30, 30}}) {
+    SCOPED_TRACE(c.count);
+    console_.SetColour(0, 3);
+    console_.Clear();
+    console_.SetColour(1, 3);
+    console_.Locate(5, 10);
+    console_.WriteSpaces(c.count);
+    EXPECT_EQ(Cursor(), (Position{5, 10 + c.written}));
+    if (c.written > 0) {
+      EXPECT_EQ(console_.screen().At(5, 10 + c.written - 1).colours, (ColourPair{1, 3}));
+    }
+  }
+  console_.Locate(5, 70);
+  console_.WriteSpaces(20);  // wraps, no fitting rule
+  EXPECT_EQ(Cursor(), (Position{6, 10}));
+  EXPECT_EQ(console_.screen().At(5, 70).colours, (ColourPair{1, 3}));
+}
+
+TEST_F(ConsoleTest, BadValuesFailWithIllegalFunctionCall) {
+  const std::function<void()> actions[] = {
+      [&] { console_.Locate(0, 1); },     [&] { console_.Locate(26, 1); },
+      [&] { console_.Locate(1, 81); },    [&] { console_.Locate(1, 0); },
+      [&] { console_.SetColour(32, 0); }, [&] { console_.SetColour(0, 16); },
+      [&] { console_.SetColour(-1, 0); }, [&] { console_.SetWidth(40); },
+  };
+  for (const auto& action : actions) EXPECT_EQ(FailureOf(action), 5);
+  EXPECT_EQ(FailureOf([&] { console_.SetColour(31, 15); }), 0);  // blinking white on white
+  host_.width_available = false;
+  EXPECT_EQ(FailureOf([&] { console_.SetWidth(80); }), 5);
+}
+
+TEST_F(ConsoleTest, ClearFillsInTheCurrentPairAndShowsTheFunctionKeyLine) {
+  console_.SetColour(1, 3);
+  console_.Locate(7, 7);
+  console_.SetFunctionKeyLine(true);
+  EXPECT_EQ(Cursor(), (Position{7, 7}));
+  console_.SetColour(7, 0);
+  console_.Clear();
+  EXPECT_EQ(Cursor(), (Position{1, 1}));
+  std::string keys(80, ' ');
+  for (int k = 1; k <= 9; ++k)
+    keys[static_cast<std::size_t>((k - 1) * 8)] = static_cast<char>('0' + k);
+  keys.replace(72, 2, "10");
+  EXPECT_EQ(RowText(console_.screen(), 25), keys);
+  EXPECT_EQ(console_.screen().At(25, 1).colours, (ColourPair{7, 0}));
+  EXPECT_EQ(RowText(console_.screen(), 24), std::string(80, ' '));
+  console_.SetFunctionKeyLine(false);
+  EXPECT_EQ(RowText(console_.screen(), 25), std::string(80, ' '));
+}
+
+TEST_F(ConsoleTest, BeepShowsTheScreenAsWrittenBeforeIt) {
+  console_.Clear();
+  console_.Write("before");
+  console_.Beep();
+  console_.Write(" after");
+  ASSERT_EQ(host_.Bells(), 1);
+  EXPECT_EQ(TextAt(host_.events.back().screen, 1, 1, 12), "before      ");
+}
+
+}  // namespace
+}  // namespace dornake

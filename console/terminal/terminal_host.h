@@ -1,0 +1,124 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keys/key_decoder.h"
+#include "console/model/console_host.h"
+#include "console/render/renderer.h"
+#include "console/terminal/byte_keys.h"
+#include "console/terminal/terminal_reset.h"
+#include "console/terminal/tty.h"
+
+namespace dornake {
+
+struct TerminalOptions {
+  int tty_fd = -1;        // the terminal: the screen, and the keyboard when input_fd is it
+  int input_fd = 0;       // standard input
+  int output_fd = 1;      // standard output
+  TerminalTraits traits;  // from TERM's entry; the size is read from the terminal
+  std::string term;
+  bool multiplexer = false;  // inside tmux or GNU screen: ESC and a key are two keys
+};
+
+// The console on a terminal: the model drawn on the terminal's normal screen from its
+// top left, the keys decoded from what the terminal sends (or taken as the bytes of
+// standard input when that is not the terminal), the terminal in raw mode from start to
+// end and handed back exactly as it was found at every end.
+//
+// What it sends of its own, beside the renderer's bytes:
+//   ESC [ 8 ; r ; c t     a window too small for the screen asked for r rows and c columns
+//                         (its own width kept where that is wide enough), and at the end
+//                         for the size it had
+//   ESC [ 6 n             the cursor position report, after a child program
+//   BEL                   the bell
+//   the queries of TerminalQueries with the first frame, and ResetSequence at every end
+//   (terminal_reset.h): the cursor's style, blink and visibility as the terminal had them
+class TerminalHost : public ConsoleHost {
+ public:
+  // Saves the terminal's settings, puts it in raw mode and watches the signals that end,
+  // stop or resize. Null when `options.tty_fd` is no terminal that can be set so.
+  static std::unique_ptr<TerminalHost> Start(Tty& tty, const TerminalOptions& options);
+  ~TerminalHost() override;
+
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  bool SetWidth(const Screen& screen, int columns) override;
+  void Present(const Screen& screen) override;
+  void Bell(const Screen& screen) override;
+  std::optional<Key> WaitKey(const Screen& screen) override;
+  bool KeyWaiting() override;
+  void DiscardKeys() override;
+  void Pause() override;
+  bool InputFailed() const override { return stdin_keys_ && stdin_keys_->Failed(); }
+  bool InputIsConsole() const override { return !stdin_keys_; }
+  bool OutputIsConsole() const override { return output_is_console_; }
+  void WriteStandardOutput(std::string_view bytes) override;
+  std::optional<Position> RunWithTerminalRestored(const Screen& screen,
+                                                  const std::function<void()>& child) override;
+  void Restore(const Screen& screen) override;
+
+  const TerminalTraits& traits() const { return renderer_.traits(); }
+
+ private:
+  TerminalHost(Tty& tty, const TerminalOptions& options, const termios& found, int notice_fd);
+
+  enum class Size { Fits, TooSmall };
+  struct Window {
+    int rows;
+    int columns;
+  };
+  Size ReadSize();
+  // What asks the terminal for the size it had before SetWidth widened it.
+  std::string SizeBack();
+  // Appends what brings the terminal to `screen` to the buffer; with the first frame,
+  // the queries too.
+  void Render(const Screen& screen, bool before_bell = false);
+  void Flush();
+  // Takes what the terminal answered; a device attributes report ends the answers.
+  void TakeReplies();
+  // Waits up to a bounded time for the answers still to come, so that none is left for
+  // the shell or a child to read.
+  void AwaitReplies();
+  // Decodes what the terminal has sent so far; never waits. `ready_now`: a poll has just
+  // found it readable, so the first read needs no poll of its own.
+  void ReadTerminal(bool ready_now = false);
+  void TakeDecoded();
+  // Waits up to `timeout_ms` (-1: without limit) for input or a notice. False on timeout.
+  bool WaitForInput(int timeout_ms);
+  void TakeNotices();
+  void TakeTerminalBack();
+  std::optional<Position> AskCursorPosition();
+  [[noreturn]] void TerminalGone();
+
+  Tty& tty_;
+  int fd_;
+  termios found_;
+  termios raw_;
+  int notice_fd_;
+  bool output_is_console_;
+  Window window_{kScreenRows, kScreenColumns};
+  std::optional<Window> window_found_;  // the size before a resize request
+  int output_fd_;
+  std::optional<ByteKeys> stdin_keys_;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::vector<Key> decoded_;
+  std::deque<Key> keys_;
+  std::string out_;
+  bool restored_ = false;
+  // The screen never fitted: it is written as lines that wrap, so that the report of a
+  // terminal too narrow stays readable.
+  bool flowed_ = false;
+  std::string flowed_shown_;
+  enum class Queries { NotSent, Awaited, Answered } queries_ = Queries::NotSent;
+  long long queries_deadline_ = 0;
+  FoundTerminal found_terminal_;
+};
+
+}  // namespace dornake

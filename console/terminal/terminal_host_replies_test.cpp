@@ -1,0 +1,143 @@
+// The host asks the terminal what it has (cursor style, blink, visibility) after the first
+// frame and gives that back at the end; the answers come among the keys and never become
+// keys, and nothing of them is left unread for the shell or a child.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/terminal/terminal_host.h"
+#include "console/terminal/terminal_reset.h"
+#include "console/testing/terminal_host_fixture.h"
+
+namespace dornake {
+namespace {
+
+using testing::FakeTty;
+using testing::Printable;
+using testing::TerminalHostTest;
+
+// A steady bar, xterm's blink mode off, the cursor shown; then the device attributes.
+constexpr std::string_view kAnswers = "\x1bP1$r6 q\x1b\\\x1b[?12;2$y\x1b[?25;1$y\x1b[?62;22c";
+constexpr std::string_view kGivenBack = "\x1b[0m\x1b[6 q\x1b[?12l\x1b[?25h";
+
+// A new host whose first frame (with the queries) has gone out.
+void StartWithAFrame(TerminalHostTest& test) {
+  test.Fresh();
+  test.Start();
+  test.console_->Write("FORM");
+  test.console_->Beep();
+}
+
+TEST_F(TerminalHostTest, TheQueriesGoBeforeTheFirstFrameInItsWrite) {
+  Start();
+  console_->Write("FORM");
+  console_->Beep();
+  const std::vector<std::string> writes = tty_.Writes(FakeTty::kTerminal);
+  ASSERT_EQ(writes.size(), 1u);
+  const std::string queries(TerminalQueries(TerminalTraits{}));
+  EXPECT_EQ(writes[0].find(queries), 0u) << Printable(writes[0]);
+  EXPECT_NE(writes[0].find("FORM"), std::string::npos) << Printable(writes[0]);
+  EXPECT_EQ(writes[0].back(), '\a');
+  console_->Write("MORE");
+  console_->Beep();
+  EXPECT_EQ(tty_.Writes(FakeTty::kTerminal).back().find(queries), std::string::npos)
+      << "asked once";
+}
+
+TEST_F(TerminalHostTest, AnswersAmongKeysAreNoKeysAndAreGivenBackAtTheEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;  // as the terminal sends them, 5 ms apart
+  };
+  const std::string answers(kAnswers);
+  const Case cases[] = {
+      {"in one piece, between keys", {"a" + answers + "b"}},
+      {"a byte at a time",
+       [&] {
+         std::vector<std::string> bytes{"a"};
+         for (char c : answers) bytes.emplace_back(1, c);
+         bytes.emplace_back("b");
+         return bytes;
+       }()},
+      {"split inside the status string",
+       {"a\x1bP1$r", "6 q\x1b\\\x1b[?12;2", "$y\x1b[?25;1$y", "\x1b[?62;22cb"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWithAFrame(*this);
+    long long at = 5;
+    for (const std::string& piece : c.pieces) tty_.Send(FakeTty::kTerminal, piece, at += 5);
+    EXPECT_EQ(ReadKeys(2), (std::vector<Key>{Key::Char('a'), Key::Char('b')}));
+    EXPECT_EQ(Printable(tty_.guard_reset), Printable(kGivenBack)) << "a signal gives it back too";
+    host_->Restore(console_->screen());
+    EXPECT_TRUE(tty_.Written(FakeTty::kTerminal).ends_with(kGivenBack))
+        << Printable(tty_.Written(FakeTty::kTerminal));
+  }
+}
+
+TEST_F(TerminalHostTest, TheEndWaitsForAnswersStillToComeAndNoLonger) {
+  struct Case {
+    const char* name;
+    bool answers;
+    std::string_view reset;
+  };
+  const Case cases[] = {
+      {"answers on their way", true, kGivenBack},
+      {"a terminal that never answers", false, "\x1b[0m\x1b[0 q\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWithAFrame(*this);
+    if (c.answers) tty_.Send(FakeTty::kTerminal, kAnswers, 200);
+    host_->Restore(console_->screen());
+    EXPECT_TRUE(tty_.Written(FakeTty::kTerminal).ends_with(c.reset))
+        << Printable(tty_.Written(FakeTty::kTerminal));
+    EXPECT_EQ(tty_.Unread(FakeTty::kTerminal), "") << "left for the shell";
+    EXPECT_LE(tty_.now, 1000) << "waited longer than an answer takes";
+  }
+}
+
+TEST_F(TerminalHostTest, WithRedirectedInputTheAnswersAreStillReadFromTheTerminal) {
+  tty_.input_is_terminal = false;
+  Start();
+  tty_.Send(FakeTty::kInput, "k", 50);
+  tty_.Send(FakeTty::kTerminal, kAnswers, 10);
+  console_->Write("FORM");
+  EXPECT_EQ(console_->ReadKey(), Key::Char('k'));
+  host_->Restore(console_->screen());
+  EXPECT_TRUE(tty_.Written(FakeTty::kTerminal).ends_with(kGivenBack))
+      << Printable(tty_.Written(FakeTty::kTerminal));
+  EXPECT_EQ(tty_.Unread(FakeTty::kTerminal), "");
+}
+
+TEST_F(TerminalHostTest, AChildStartsOnlyOnceTheAnswersAreIn) {
+  Start();
+  console_->Write("FORM");
+  console_->Beep();
+  tty_.Send(FakeTty::kTerminal, kAnswers, 100);
+  host_->RunWithTerminalRestored(console_->screen(), [&] {
+    EXPECT_EQ(tty_.Unread(FakeTty::kTerminal), "") << "the child would read the answers";
+  });
+}
+
+TEST_F(TerminalHostTest, TheLinuxConsoleIsNotAskedAndGetsItsOwnCursorBack) {
+  TerminalOptions options = Options();
+  options.traits.cursor_style = CursorStyle::LinuxConsole;
+  options.term = "linux";
+  found_ = tty_.settings;
+  host_ = TerminalHost::Start(tty_, options);
+  ASSERT_NE(host_, nullptr);
+  console_ = std::make_unique<Console>(*host_);
+  console_->ShowCursor(CursorShape::Block);
+  console_->Beep();
+  host_->Restore(console_->screen());
+  const std::string written = tty_.Written(FakeTty::kTerminal);
+  EXPECT_EQ(written.find("\x1bP"), std::string::npos) << Printable(written);
+  EXPECT_EQ(written.find(" q"), std::string::npos) << Printable(written);
+  EXPECT_NE(written.find("\x1b[?4c"), std::string::npos) << Printable(written);
+  EXPECT_TRUE(written.ends_with("\x1b[0m\x1b[?0c\x1b[?25h")) << Printable(written);
+}
+
+}  // namespace
+}  // namespace dornake

@@ -1,0 +1,58 @@
+#include "console/terminal/terminal_reset.h"
+
+namespace dornake {
+
+namespace {
+
+constexpr int kBlinkMode = 12;
+constexpr int kShownMode = 25;
+
+// DECRPM's values: 1 set, 2 reset, 3 permanently set, 4 permanently reset; 0 the mode is
+// not known.
+std::optional<bool> ModeValue(int value) {
+  if (value == 1 || value == 3) return true;
+  if (value == 2 || value == 4) return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view TerminalQueries(const TerminalTraits& traits) {
+  if (traits.cursor_style != CursorStyle::Decscusr) return {};
+  return "\x1bP$q q\x1b\\\x1b[?12$p\x1b[?25$p\x1b[c";
+}
+
+void TakeStatusReport(std::string_view text, FoundTerminal& found) {
+  // "1$r2 q"; xterm once gave 0 for a valid request and 1 for an invalid one, so the
+  // validity digit is not trusted: a style number is.
+  const std::size_t report = text.find("$r");
+  if (report == std::string_view::npos || report > 1) return;
+  const std::string_view style = text.substr(report + 2);
+  if (style.size() != 3 || style[0] < '0' || style[0] > '6' || style.substr(1) != " q") return;
+  found.cursor_style = style[0] - '0';
+}
+
+void TakeModeReport(int mode, int value, FoundTerminal& found) {
+  if (mode == kBlinkMode) found.cursor_blinks = ModeValue(value);
+  if (mode == kShownMode) found.cursor_shown = ModeValue(value);
+}
+
+std::string ResetSequence(const TerminalTraits& traits, const FoundTerminal& found) {
+  std::string reset = "\x1b[0m";
+  switch (traits.cursor_style) {
+    case CursorStyle::Decscusr:
+      reset += "\x1b[" + std::to_string(found.cursor_style.value_or(0)) + " q";
+      // DECSCUSR sets xterm's blink mode too: the mode found goes back after it.
+      if (found.cursor_blinks) reset += *found.cursor_blinks ? "\x1b[?12h" : "\x1b[?12l";
+      break;
+    case CursorStyle::LinuxConsole:
+      reset += "\x1b[?0c";
+      break;
+    case CursorStyle::None:
+      break;
+  }
+  if (traits.cursor_visibility) reset += found.cursor_shown == false ? "\x1b[?25l" : "\x1b[?25h";
+  return reset;
+}
+
+}  // namespace dornake

@@ -1,0 +1,95 @@
+#include "console/terminal/terminfo_entry.h"
+
+namespace dornake {
+
+namespace {
+
+constexpr std::string_view kAnsiCursorAddress = "\x1b[%i%p1%d;%p2%dH";
+constexpr int kDirectColours = 1 << 24;
+
+// A capability without its padding ("$<5>", "$<50/>"), which a terminal emulator never
+// needs.
+std::string WithoutPadding(std::string_view capability) {
+  std::string plain;
+  for (std::size_t i = 0; i < capability.size(); ++i) {
+    if (capability.substr(i, 2) == "$<") {
+      const std::size_t end = capability.find('>', i);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    plain += capability[i];
+  }
+  return plain;
+}
+
+std::optional<std::string> String(const TerminfoEntry& entry, std::string_view name) {
+  const auto found = entry.strings.find(name);
+  if (found == entry.strings.end()) return std::nullopt;
+  return WithoutPadding(found->second);
+}
+
+bool Contains(const TerminfoEntry& entry, std::string_view name, std::string_view part) {
+  const std::optional<std::string> value = String(entry, name);
+  return value && value->find(part) != std::string::npos;
+}
+
+ColourDepth ColoursOf(const TerminfoEntry& entry, const TerminalSurroundings& surroundings) {
+  const auto number = entry.numbers.find("colors");
+  const int colours = number == entry.numbers.end() ? 0 : number->second;
+  if (colours < 8) return ColourDepth::None;
+  if (colours >= kDirectColours || entry.flags.contains("RGB") || entry.flags.contains("Tc") ||
+      surroundings.truecolor) {
+    return ColourDepth::Direct;
+  }
+  return colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
+}
+
+CursorStyle CursorStyleOf(const TerminfoEntry& entry, std::string_view term,
+                          const TerminalSurroundings& surroundings) {
+  // The Linux console reads DECSCUSR's "CSI n q" as "set the keyboard LEDs".
+  if (term.starts_with("linux")) return CursorStyle::LinuxConsole;
+  if (entry.strings.contains("Ss") || surroundings.tmux) return CursorStyle::Decscusr;
+  // rxvt-unicode has taken DECSCUSR since 9.21; its entry doesn't say so.
+  if (term.starts_with("rxvt-unicode")) return CursorStyle::Decscusr;
+  return CursorStyle::None;
+}
+
+ScreenErase ScreenEraseOf(const TerminfoEntry& entry) {
+  const std::optional<std::string> clear = String(entry, "clear");
+  if (clear && clear->ends_with("\x1b[2J")) return ScreenErase::Whole;
+  if (String(entry, "ed") == "\x1b[J") return ScreenErase::HomeToEnd;
+  return ScreenErase::None;
+}
+
+}  // namespace
+
+std::optional<TerminalTraits> TraitsFromTerminfo(const std::optional<TerminfoEntry>& entry,
+                                                 std::string_view term,
+                                                 const TerminalSurroundings& surroundings) {
+  TerminalTraits traits;
+  if (!entry) {
+    traits.colours = surroundings.truecolor ? ColourDepth::Direct : ColourDepth::Sixteen;
+    traits.background_erase = surroundings.background_erase;
+    return traits;
+  }
+  if (String(*entry, "cup") != kAnsiCursorAddress) return std::nullopt;
+  traits.colours = ColoursOf(*entry, surroundings);
+  // Without colours, what an erase fills with is the only look there is. GNU screen
+  // erases in the default colours whatever TERM it was told to name.
+  traits.background_erase =
+      surroundings.background_erase &&
+      (entry->flags.contains("bce") || surroundings.tmux || traits.colours == ColourDepth::None);
+  traits.screen_erase = ScreenEraseOf(*entry);
+  traits.erase_line = String(*entry, "el") == "\x1b[K";
+  traits.erase_to_end = String(*entry, "ed") == "\x1b[J";
+  traits.erase_characters = Contains(*entry, "ech", "X");
+  traits.insert_characters = String(*entry, "ich") == "\x1b[%p1%d@";
+  traits.delete_characters = String(*entry, "dch") == "\x1b[%p1%dP";
+  traits.cursor_visibility = Contains(*entry, "civis", "\x1b[?25l");
+  traits.cursor_style = CursorStyleOf(*entry, term, surroundings);
+  return traits;
+}
+
+}  // namespace dornake

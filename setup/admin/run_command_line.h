@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "setup/file/file_system.h"
+
+namespace dornake {
+
+// What a run with arguments reaches outside itself.
+struct CommandLineSystem {
+  FileSystem& files;
+  // chdir(2): 0 or minus the errno.
+  std::function<int(const std::string&)> change_directory;
+  // The full-screen run, for arguments that ask for nothing but a folder.
+  std::function<int()> run_interactive;
+  bool utf8 = false;  // whether the locale's character set is UTF-8
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// The program started with `arguments` (those after its name): parses them, goes to the
+// folder of each -C in turn, and runs what they ask for. Gives the exit status.
+int RunCommandLine(std::span<const std::string> arguments, CommandLineSystem& system);
+
+}  // namespace dornake

@@ -1,0 +1,378 @@
+#include "setup/admin/run_command_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "setup/admin/command_line.h"
+#include "setup/testing/faulty_file_system.h"
+#include "setup/testing/scratch_directory.h"
+#include "setup/testing/shown_bytes.h"
+
+namespace dornake {
+namespace {
+
+using testing::ReadBytes;
+using testing::Shown;
+using testing::WriteBytes;
+
+const std::string kAcme =
+    "Acme Tools\r\n12 Main St\r\nSarasota\r\nFL 34236\r\n555-0100\r\n1001\r\n.07\r\nAcme\r\n";
+const std::string kAcmeShown =
+    "1 Company Name: Acme Tools\n"
+    "2 Street Address: 12 Main St\n"
+    "3 City: Sarasota\n"
+    "4 State Zip (FL 34208): FL 34236\n"
+    "5 Company Phone Number: 555-0100\n"
+    "6 First Invoice Number: 1001\n"
+    "7 Tax Percent (.07): .07\n"
+    "8 Checks payable to who: Acme\n";
+
+std::string AcmeJson(const std::string& indent, const std::string& tax = ".07") {
+  return "{\n" + indent + "  \"company_name\": \"Acme Tools\",\n" + indent +
+         "  \"street_address\": \"12 Main St\",\n" + indent + "  \"city\": \"Sarasota\",\n" +
+         indent + "  \"state_zip\": \"FL 34236\",\n" + indent +
+         "  \"company_phone\": \"555-0100\",\n" + indent +
+         "  \"first_invoice_number\": \"1001\",\n" + indent + "  \"tax_percent\": \"" + tax +
+         "\",\n" + indent + "  \"payable_to\": \"Acme\"\n" + indent + "}";
+}
+
+std::string AcmeWithTax(const std::string& tax) {
+  std::string bytes = kAcme;
+  bytes.replace(bytes.find(".07"), 3, tax);
+  return bytes;
+}
+
+const std::string kCheckAllKept =
+    "DORNAKE.CFG: loads\n"
+    "1 Company Name: survives a save\n"
+    "2 Street Address: survives a save\n"
+    "3 City: survives a save\n"
+    "4 State Zip (FL 34208): survives a save\n"
+    "5 Company Phone Number: survives a save\n"
+    "6 First Invoice Number: survives a save\n"
+    "7 Tax Percent (.07): survives a save\n"
+    "8 Checks payable to who: survives a save\n";
+
+const std::string kTry = "Try 'dornake-setup --help'\n";
+
+// The program run in-process in a scratch folder: its output, messages and status, and
+// every file call it made.
+class RunCommandLineTest : public ::testing::Test {
+ protected:
+  struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+  };
+
+  Outcome Run(const std::vector<std::string>& arguments, bool utf8 = true) {
+    std::ostringstream out;
+    std::ostringstream err;
+    CommandLineSystem system{
+        files_, change_directory_, [this] { return RunInteractive(); }, utf8, out, err};
+    const int status = RunCommandLine(arguments, system);
+    return {status, out.str(), err.str()};
+  }
+
+  int RunInteractive() {
+    char here[4096];
+    interactive_in_ = ::getcwd(here, sizeof here) != nullptr ? here : "?";
+    return 42;
+  }
+
+  std::vector<std::string> Calls(std::string_view name) const {
+    std::vector<std::string> found;
+    std::copy_if(files_.calls().begin(), files_.calls().end(), std::back_inserter(found),
+                 [name](const std::string& call) { return call == name; });
+    return found;
+  }
+
+  testing::ScratchDirectory folder_;
+  testing::FaultyFileSystem files_{RealFileSystem()};
+  std::function<int(const std::string&)> change_directory_ = [](const std::string& path) {
+    return ::chdir(path.c_str()) == 0 ? 0 : -errno;
+  };
+  std::optional<std::string> interactive_in_;
+};
+
+struct Case {
+  std::vector<std::string> arguments;
+  std::optional<std::string> file;  // DORNAKE.CFG before; none: no file
+  int status;
+  std::string out;
+  std::string err;
+  std::optional<std::string> file_after;  // none: as it was
+};
+
+TEST_F(RunCommandLineTest, CommandLinesGiveTheirOutputStatusAndFile) {
+  const Case cases[] = {
+      {{"--show"}, kAcme, 0, kAcmeShown, "", {}},
+      {{"--show", "--json"}, kAcme, 0, AcmeJson("") + "\n", "", {}},
+      {{"--show"}, {}, 1, "", "dornake-setup: DORNAKE.CFG: File not found\n", {}},
+      {{"--show", "--json"},
+       "a\r\nb\r\nc\r\n",
+       1,
+       "",
+       "dornake-setup: DORNAKE.CFG: Input past end of file\n",
+       {}},
+      {{"--check"}, kAcme, 0, kCheckAllKept, "", {}},
+      {{"--check"}, {}, 1, "DORNAKE.CFG: does not load: File not found\n", "", {}},
+      {{"--check"},
+       "a,b,c,d,e,f,g",
+       1,
+       "DORNAKE.CFG: does not load: Input past end of file\n",
+       "",
+       {}},
+      {{"--set", "7=.06"},
+       kAcme,
+       0,
+       "7 Tax Percent (.07): \".07\" -> \".06\"\nDORNAKE.CFG saved\n",
+       "",
+       AcmeWithTax(".06")},
+      {{"--set", "tax-percent=.07", "--set", "city=Sarasota"},
+       kAcme,
+       0,
+       "DORNAKE.CFG already holds these settings: nothing written\n",
+       "",
+       {}},
+      {{"--set", "7=.06", "--dry-run"},
+       kAcme,
+       0,
+       "7 Tax Percent (.07): \".07\" -> \".06\"\ndry run: DORNAKE.CFG not written\n",
+       "",
+       {}},
+      {{"--set", "7=.06", "--json"},
+       kAcme,
+       0,
+       "{\n  \"changed\": true,\n  \"dry_run\": false,\n  \"changed_settings\": "
+       "[\"tax_percent\"],\n"
+       "  \"before\": " +
+           AcmeJson("  ") + ",\n  \"after\": " + AcmeJson("  ", ".06") + "\n}\n",
+       "",
+       AcmeWithTax(".06")},
+      {{"--set", "7=.07", "--json", "--dry-run"},
+       kAcme,
+       0,
+       "{\n  \"changed\": false,\n  \"dry_run\": true,\n  \"changed_settings\": [],\n"
+       "  \"before\": " +
+           AcmeJson("  ") + ",\n  \"after\": " + AcmeJson("  ") + "\n}\n",
+       "",
+       {}},
+      {{"--set", "7=.06"}, {}, 1, "", "dornake-setup: DORNAKE.CFG: File not found\n", {}},
+      {{"--set", "1=Smith, Jones & Co", "--set", "8= Smith ", "--set", "6="},
+       kAcme,
+       0,
+       "1 Company Name: \"Acme Tools\" -> \"Smith, Jones & Co\"\n"
+       "6 First Invoice Number: \"1001\" -> \"\"\n"
+       "8 Checks payable to who: \"Acme\" -> \" Smith \"\n"
+       "DORNAKE.CFG saved\n",
+       "",
+       "\"Smith, Jones & Co\"\r\n12 Main St\r\nSarasota\r\nFL 34236\r\n555-0100\r\n\r\n.07\r\n"
+       "\" Smith \"\r\n"},
+      {{"--set", "3=Café", "--set", "5=\x1b[2J"},
+       kAcme,
+       0,
+       "3 City: \"Sarasota\" -> \"Café\"\n5 Company Phone Number: \"555-0100\" -> \"←[2J\"\n"
+       "DORNAKE.CFG saved\n",
+       "",
+       "Acme Tools\r\n12 Main St\r\nCaf\x82\r\nFL 34236\r\n\x1b[2J\r\n1001\r\n.07\r\nAcme\r\n"},
+      {{"--set", "1=a \"b\", c", "--set", "2=€", "--set", "7=.06"},
+       kAcme,
+       2,
+       "",
+       "dornake-setup: company_name: refused: the value would load back as \"a \"b\"\": a value "
+       "with a double quote is saved without quotes, so it may not begin with a double quote, a "
+       "space or a tab, end with a space, or hold a comma or a line break\n"
+       "dornake-setup: street_address: refused: code page 437 has no '€' (U+20AC)\n",
+       {}},
+      {{"--set", "payable_to=\x1a"},
+       kAcme,
+       2,
+       "",
+       "dornake-setup: payable_to: refused: the value holds Ctrl-Z (byte 26), which would end the "
+       "file's data\n",
+       {}},
+      {{"--bogus", "--show"},
+       kAcme,
+       2,
+       "",
+       "dornake-setup: unrecognized option '--bogus'\n" + kTry,
+       {}},
+      {{"--set", "\x1b[2J=x"},
+       kAcme,
+       2,
+       "",
+       "dornake-setup: --set: no setting is named '?[2J'\n" + kTry,
+       {}},
+      {{"--help", "--set", "7=.06"}, kAcme, 0, HelpText(), "", {}},
+      {{"--version"}, {}, 0, VersionText(), "", {}},
+      {{"-C", "missing", "--show"},
+       kAcme,
+       1,
+       "",
+       "dornake-setup: cannot go to folder 'missing': No such file or directory\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& argument : c.arguments) trace += " " + Shown(argument);
+    SCOPED_TRACE(trace);
+    ::unlink("DORNAKE.CFG");
+    if (c.file) WriteBytes("DORNAKE.CFG", *c.file);
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    const std::string after = c.file ? ReadBytes("DORNAKE.CFG") : "<no file>";
+    EXPECT_EQ(Shown(after), Shown(c.file_after ? *c.file_after : c.file ? *c.file : "<no file>"));
+    EXPECT_EQ(testing::EntryNames("."),
+              c.file ? std::vector<std::string>{"DORNAKE.CFG"} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(RunCommandLineTest, AUsageErrorOrARefusedValueReadsNothing) {
+  WriteBytes("DORNAKE.CFG", kAcme);
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--show", "--bogus"},
+                                                    {"--set", "7=€"},
+                                                    {"--set", "1=\"x"},
+                                                    {"-C", ".", "--set", "9=x"},
+                                                    {"--help"}}) {
+    const Outcome outcome = Run(arguments);
+    EXPECT_NE(outcome.status, 1) << arguments.back();
+  }
+  EXPECT_EQ(files_.calls(), std::vector<std::string>{});
+}
+
+TEST_F(RunCommandLineTest, TheSameSetAgainWritesNothingAndLeavesTheFileAlone) {
+  WriteBytes("DORNAKE.CFG", kAcme);
+  const std::vector<std::string> set = {"--set", "1=Smith, Jones & Co", "--set", "7=.06"};
+  ASSERT_EQ(Run(set).status, 0);
+  const std::string saved = ReadBytes("DORNAKE.CFG");
+  ASSERT_FALSE(Calls("rename").empty()) << "the first --set saves";
+
+  const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "DORNAKE.CFG", long_ago, 0), 0);
+  const std::size_t before = files_.calls().size();
+  const Outcome again = Run(set);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "DORNAKE.CFG already holds these settings: nothing written\n");
+  const std::vector<std::string> calls(files_.calls().begin() + static_cast<long>(before),
+                                       files_.calls().end());
+  const std::set<std::string> only_looking = {"stat", "open-read", "fstat", "read", "close"};
+  for (const std::string& call : calls) EXPECT_TRUE(only_looking.contains(call)) << call;
+  struct stat status {};
+  ASSERT_EQ(::stat("DORNAKE.CFG", &status), 0);
+  EXPECT_EQ(status.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(ReadBytes("DORNAKE.CFG"), saved);
+}
+
+TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFile) {
+  struct Fault {
+    std::string call;
+    int error;
+    std::string words;
+  };
+  const Fault faults[] = {
+      {"write", ENOSPC, "Disk full"},
+      {"fsync", EIO, "Device I/O error"},
+      {"rename", EROFS, "Permission denied"},
+      {"open-write", EACCES, "Path/File access error"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.call);
+    WriteBytes("DORNAKE.CFG", kAcme);
+    // Find the call's place in a run that succeeds, then fail it there.
+    testing::FaultyFileSystem counting(RealFileSystem());
+    std::ostringstream out, err;
+    CommandLineSystem system{counting, change_directory_, [] { return 0; }, true, out, err};
+    const std::vector<std::string> set = {"--set", "7=.06"};
+    ASSERT_EQ(RunCommandLine(set, system), 0);
+    const auto at = std::find(counting.calls().begin(), counting.calls().end(), fault.call);
+    ASSERT_NE(at, counting.calls().end());
+    WriteBytes("DORNAKE.CFG", kAcme);
+
+    testing::FaultyFileSystem faulty(RealFileSystem());
+    faulty.FailCall(static_cast<std::size_t>(at - counting.calls().begin()) + 1, fault.error);
+    std::ostringstream faulty_out, faulty_err;
+    CommandLineSystem faulty_system{faulty, change_directory_, [] { return 0; },
+                                    true,   faulty_out,        faulty_err};
+    EXPECT_EQ(RunCommandLine(set, faulty_system), 1);
+    EXPECT_EQ(faulty_out.str(), "");
+    EXPECT_EQ(faulty_err.str(), "dornake-setup: DORNAKE.CFG: " + fault.words + "\n");
+    EXPECT_EQ(ReadBytes("DORNAKE.CFG"), kAcme);
+    EXPECT_EQ(testing::EntryNames("."), std::vector<std::string>{"DORNAKE.CFG"});
+    EXPECT_TRUE(faulty.open_descriptors().empty());
+  }
+}
+
+TEST_F(RunCommandLineTest, EachDirectoryIsEnteredInTurnForTheCommandsAndTheInteractiveRun) {
+  ASSERT_EQ(::mkdir("shops", 0755), 0);
+  ASSERT_EQ(::mkdir("shops/north", 0755), 0);
+  WriteBytes("shops/north/DORNAKE.CFG", kAcme);
+
+  const Outcome shown = Run({"-C", "shops", "--directory=north", "--show", "--json"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, AcmeJson("") + "\n");
+
+  ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
+  const Outcome set = Run({"-C", "shops/north", "--set", "7=.06"});
+  EXPECT_EQ(set.out, "7 Tax Percent (.07): \".07\" -> \".06\"\nshops/north/DORNAKE.CFG saved\n");
+  EXPECT_EQ(ReadBytes(folder_.path() + "/shops/north/DORNAKE.CFG"), AcmeWithTax(".06"));
+
+  ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
+  const Outcome missing = Run({"-C", folder_.path() + "/shops", "--check"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, folder_.path() + "/shops/DORNAKE.CFG: does not load: File not found\n");
+
+  ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
+  const Outcome interactive = Run({"-C", "shops", "-Cnorth"});
+  EXPECT_EQ(interactive.status, 42);
+  EXPECT_EQ(interactive_in_, folder_.path() + "/shops/north");
+  EXPECT_EQ(interactive.out + interactive.err, "");
+
+  ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
+  interactive_in_.reset();
+  const Outcome failed = Run({"-C", "shops/south"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err,
+            "dornake-setup: cannot go to folder 'shops/south': No such file or directory\n");
+  EXPECT_FALSE(interactive_in_.has_value()) << "the form is not started in another folder";
+}
+
+TEST_F(RunCommandLineTest, WithoutAUtf8LocaleSettingsShowAsPlainAsciiAndValuesAreBytes) {
+  WriteBytes("DORNAKE.CFG", kAcme);
+  ASSERT_EQ(Run({"--set", "3=Caf\x82", "--set", "5=\x1b[2J"}, false).status, 0);
+  EXPECT_EQ(
+      ReadBytes("DORNAKE.CFG"),
+      "Acme Tools\r\n12 Main St\r\nCaf\x82\r\nFL 34236\r\n\x1b[2J\r\n1001\r\n.07\r\nAcme\r\n");
+  const Outcome shown = Run({"--show"}, false);
+  EXPECT_NE(shown.out.find("\n3 City: Caf?\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\n5 Company Phone Number: ?[2J\n"), std::string::npos) << shown.out;
+  // JSON is UTF-8 whatever the locale.
+  const Outcome json = Run({"--show", "--json"}, false);
+  EXPECT_NE(json.out.find("\"city\": \"Café\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"company_phone\": \"\\u001b[2J\""), std::string::npos) << json.out;
+}
+
+TEST_F(RunCommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
+  WriteBytes("DORNAKE.CFG", kAcme);
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);
+  CommandLineSystem system{files_, change_directory_, [] { return 0; }, true, out, err};
+  const std::vector<std::string> show = {"--show"};
+  EXPECT_EQ(RunCommandLine(show, system), 1);
+  EXPECT_EQ(err.str(), "dornake-setup: cannot write the output\n");
+}
+
+}  // namespace
+}  // namespace dornake

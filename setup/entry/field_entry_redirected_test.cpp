@@ -1,0 +1,208 @@
+// The built program with standard input redirected from a file and no terminal at all:
+// the bytes are the keys, and the saved file shows what the entry lines made of them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/model/failure.h"
+
+namespace dornake {
+namespace {
+
+constexpr int kRunTimeoutMs = 20000;
+
+struct ProgramEnd {
+  std::optional<int> exit_status;  // none: killed at the time-out or by a signal
+  std::string output;
+};
+
+std::string SetupBinary() {
+  const char* directory = std::getenv("DORNAKE_BINARY_DIR");
+  return directory == nullptr ? std::string() : std::string(directory) + "/dornake-setup";
+}
+
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out) << "cannot write " << path;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh folder, removed with everything in it afterwards.
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = std::filesystem::temp_directory_path() / "dornake-entry-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs the program in `folder` with `keys` as its standard input, in a new session so
+// that no controlling terminal can be opened; files it writes may grow to `size_limit`.
+ProgramEnd RunWithKeys(const Folder& folder, std::string_view keys,
+                       rlim_t size_limit = RLIM_INFINITY) {
+  WriteBytes(folder.path() / "keys.in", keys);
+  const std::string binary = SetupBinary();
+  const std::string directory = folder.path();
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    if (chdir(directory.c_str()) != 0) _exit(119);
+    const int in = open("keys.in", O_RDONLY);
+    const int out = open("output", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0) _exit(120);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
+    rlimit size{};
+    getrlimit(RLIMIT_FSIZE, &size);
+    size.rlim_cur = size_limit;
+    if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(122);
+    execl(binary.c_str(), "dornake-setup", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  ProgramEnd end;
+  if (child < 0) return end;
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  if (pidfd >= 0) {
+    pollfd exited{pidfd, POLLIN, 0};
+    if (poll(&exited, 1, kRunTimeoutMs) != 1) {
+      ADD_FAILURE() << "the program did not end within " << kRunTimeoutMs << " ms";
+      kill(child, SIGKILL);
+    }
+    close(pidfd);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
+  end.output = ReadBytes(folder.path() / "output");
+  return end;
+}
+
+std::string ConfigOf(const std::vector<std::string>& settings) {
+  std::string bytes;
+  for (const std::string& setting : settings) bytes += setting + "\r\n";
+  return bytes;
+}
+
+const std::vector<std::string> kLoaded = {
+    "Old Company", "1 Main St", "Bradenton", "FL 34208", "555-0100", "1001", ".07", "R. Old",
+};
+
+class RedirectedInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(access(SetupBinary().c_str(), X_OK), 0)
+        << "the built program is missing: " << SetupBinary();
+    ASSERT_FALSE(folder_.path().empty());
+    WriteBytes(Config(), ConfigOf(kLoaded));
+  }
+
+  ProgramEnd Run(std::string_view keys, rlim_t size_limit = RLIM_INFINITY) {
+    return RunWithKeys(folder_, keys, size_limit);
+  }
+  std::string Saved() const { return ReadBytes(Config()); }
+  std::filesystem::path Config() const { return folder_.path() / "DORNAKE.CFG"; }
+
+  Folder folder_;
+};
+
+TEST_F(RedirectedInput, BytesAreTheKeysOfTheEntryLines) {
+  using namespace std::string_literals;
+  const std::string keys = "New Co\r"s +            // 1: typed over the old value
+                           "\r"s +                  // 2: kept
+                           "Tampaa\b\r"s +          // 3: Backspace
+                           "junk\x1bGA 30301\r"s +  // 4: Esc erases the line
+                           "555-01\x1a"
+                           "99\r"s +  // 5: Ctrl-Z refused
+                           "2\0"
+                           "002\r"s +         // 6: byte 0 is no key
+                           "\n.08\r"s +       // 7: byte 10 is ignored
+                           "a,b\rPayee\r"s +  // 8: refused, typed again
+                           "xN92"s +          // another cycle; 9 refused; change 2
+                           "\"  2 Side St \"x\r\"2 Side St\"  \r"s +  // refused, then quoted
+                           "YN"s;
+  ASSERT_NE(keys.find('\0'), std::string::npos);
+  const ProgramEnd end = Run(keys);
+  EXPECT_EQ(end.exit_status, kExitNormal) << end.output;
+  EXPECT_EQ(end.output, "");
+  EXPECT_EQ(Saved(), ConfigOf({"New Co", "2 Side St", "Tampa", "GA 30301", "555-0199", "2002",
+                               ".08", "Payee"}));
+}
+
+TEST_F(RedirectedInput, EndDuringAnEntryIsInputPastEndOfFile) {
+  const ProgramEnd end = Run("New Co\rhalf a lin");
+  EXPECT_EQ(end.exit_status, kExitFailure);
+  const std::string report = "\r\nInput past end of file in module DRN3SET  at address ";
+  EXPECT_EQ(end.output.substr(0, report.size()), report) << end.output;
+  EXPECT_EQ(end.output.substr(end.output.size() - 2), "\r\n") << end.output;
+  EXPECT_EQ(Saved(), ConfigOf(kLoaded));
+}
+
+TEST_F(RedirectedInput, EndDuringAKeyIsTheNormalEnd) {
+  const ProgramEnd end = Run("\r\r\r\r\r\r\r\r");
+  EXPECT_EQ(end.exit_status, kExitNormal);
+  EXPECT_EQ(end.output, "");
+  EXPECT_EQ(Saved(), ConfigOf(kLoaded));
+}
+
+TEST_F(RedirectedInput, CtrlCBreaksAnEntry) {
+  const ProgramEnd end =
+      Run("New Co\rab\x03"
+          "\r\r\r\r\r\rYN");
+  EXPECT_EQ(end.exit_status, kExitBreak);
+  EXPECT_EQ(end.output, "*Break*");
+  EXPECT_EQ(Saved(), ConfigOf(kLoaded));
+}
+
+// ulimit -f with standard output a file: the save meets the limit as a full disk and the
+// report is cut where the limit is, but the program is not killed by SIGXFSZ.
+TEST_F(RedirectedInput, AFileSizeLimitFailsTheSaveAndCutsTheReportWithoutKillingTheRun) {
+  const rlim_t limit = 12;
+  const ProgramEnd end = Run("\r\r\r\r\r\r\r\rYN", limit);
+  ASSERT_TRUE(end.exit_status.has_value()) << "ended by a signal";
+  EXPECT_EQ(end.exit_status, kExitFailure);
+  EXPECT_EQ(end.output, std::string("\r\nDisk full in module").substr(0, limit));
+  EXPECT_EQ(Saved(), ConfigOf(kLoaded));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
+                          std::filesystem::directory_iterator()),
+            3)
+      << "DORNAKE.CFG, the keys and the output, and no other file";
+}
+
+TEST_F(RedirectedInput, AllEightKeptAreSavedAsLoaded) {
+  const ProgramEnd end = Run("\r\r\r\r\r\r\r\rYN");
+  EXPECT_EQ(end.exit_status, kExitNormal) << end.output;
+  EXPECT_EQ(Saved(), ConfigOf(kLoaded));
+}
+
+}  // namespace
+}  // namespace dornake

@@ -1,0 +1,423 @@
+#include "setup/file/file_replace.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "setup/file/settings_file.h"
+#include "setup/testing/faulty_file_system.h"
+#include "setup/testing/scratch_directory.h"
+#include "setup/testing/special_files.h"
+
+namespace dornake {
+namespace {
+
+using testing::EntryNames;
+using testing::FailureOf;
+using testing::PermissionBits;
+using testing::ReadBytes;
+using testing::RunAsNobody;
+using testing::ScratchDirectory;
+using testing::WriteBytes;
+
+const std::string kFile(SettingsFileName);
+const std::string kOld = "old line\r\n";
+const std::string kNew = "new content\r\n";
+
+// Replaces the file through a file system that checks every descriptor is closed.
+std::optional<std::string> Replace(const std::string& bytes = kNew) {
+  testing::FaultyFileSystem files(RealFileSystem());
+  std::optional<std::string> failure = FailureOf([&] { ReplaceFile(files, kFile, bytes); });
+  EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
+  return failure;
+}
+
+std::string LinkTarget(const std::string& path) {
+  char buffer[4096];
+  const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
+  return length < 0 ? "<not a link>" : std::string(buffer, static_cast<std::size_t>(length));
+}
+
+TEST(ReplaceFileTest, ReplacesTheWholeContentAndLeavesNoOtherFile) {
+  struct Case {
+    std::string old_content;  // empty: no file before
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"", kNew},
+      {std::string(5000, 'o'), kNew},  // an older, longer file
+      {kOld, std::string(100000, 'n')},
+      {kOld, ""},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory scratch;
+    if (!c.old_content.empty()) WriteBytes(kFile, c.old_content);
+    EXPECT_EQ(Replace(c.bytes), std::nullopt) << "old length " << c.old_content.size();
+    EXPECT_EQ(ReadBytes(kFile), c.bytes) << "old length " << c.old_content.size();
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+}
+
+TEST(ReplaceFileTest, KeepsThePermissionBitsOfTheOldFile) {
+  for (const mode_t mode : {0600u, 0640u, 0604u, 0660u, 0755u, 0444u, 02664u}) {
+    ScratchDirectory scratch;
+    WriteBytes(kFile, kOld);
+    ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
+    EXPECT_EQ(Replace(), std::nullopt);
+    EXPECT_EQ(PermissionBits(kFile), mode) << std::oct << "mode " << mode;
+    EXPECT_EQ(ReadBytes(kFile), kNew);
+  }
+}
+
+TEST(ReplaceFileTest, ANewFileGetsReadAndWriteForAllLessTheUmask) {
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{022, 0644}, Case{027, 0640}, Case{077, 0600}, Case{0, 0666}}) {
+    ScratchDirectory scratch;
+    testing::ScopedUmask mask(c.umask);
+    EXPECT_EQ(Replace(), std::nullopt);
+    EXPECT_EQ(PermissionBits(kFile), c.mode) << std::oct << "umask " << c.umask;
+  }
+}
+
+TEST(ReplaceFileTest, KeepsTheOwnerOfTheOldFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  ScratchDirectory scratch;
+  WriteBytes(kFile, kOld);
+  ASSERT_EQ(::chown(kFile.c_str(), testing::kNobody, testing::kNoGroup), 0);
+  EXPECT_EQ(Replace(), std::nullopt);
+  struct stat status {};
+  ASSERT_EQ(::stat(kFile.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, testing::kNobody);
+  EXPECT_EQ(status.st_gid, testing::kNoGroup);
+}
+
+// The raw value of system.posix_acl_access: a version, then (tag, permissions, id) each.
+std::string AclValue(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string value;
+  const auto put = [&value](std::uint32_t number, int bytes) {
+    for (int i = 0; i < bytes; ++i) value.push_back(static_cast<char>((number >> (8 * i)) & 0xFF));
+  };
+  put(2, 4);
+  for (const auto& [tag, permissions, id] : entries) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  }
+  return value;
+}
+
+constexpr std::uint32_t kAclUserObject = 0x01, kAclUser = 0x02, kAclGroupObject = 0x04,
+                        kAclMask = 0x10, kAclOther = 0x20, kAclNoId = 0xFFFFFFFF;
+const char* const kAcl = "system.posix_acl_access";
+const char* const kLabel = "security.selinux";
+
+// Every extended attribute of the file, by name.
+std::map<std::string, std::string> Attributes(const std::string& path) {
+  std::map<std::string, std::string> attributes;
+  char names[4096];
+  const ssize_t length = ::listxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[4096];
+    const ssize_t size = ::getxattr(path.c_str(), names + at, value, sizeof value);
+    attributes[names + at] =
+        size < 0 ? "<unreadable>" : std::string(value, static_cast<std::size_t>(size));
+  }
+  return attributes;
+}
+
+bool SetAttribute(const std::string& path, const char* name, const std::string& value) {
+  return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// DORNAKE.CFG with mode 0640 and an ACL that lets nobody write it too: the group's
+// entry stays r--, while the mode's group bits show the mask, rw-. Also a user
+// attribute and, where the kernel lets root set one, a security label.
+::testing::AssertionResult FileWithAttributes() {
+  WriteBytes(kFile, kOld);
+  if (::chmod(kFile.c_str(), 0640) != 0) return ::testing::AssertionFailure() << "chmod";
+  const std::string acl = AclValue({{kAclUserObject, 6, kAclNoId},
+                                    {kAclUser, 6, testing::kNobody},
+                                    {kAclGroupObject, 4, kAclNoId},
+                                    {kAclMask, 6, kAclNoId},
+                                    {kAclOther, 0, kAclNoId}});
+  if (!SetAttribute(kFile, kAcl, acl) || !SetAttribute(kFile, "user.dornake.note", "kept")) {
+    return ::testing::AssertionFailure() << "this file system keeps no ACL or attributes";
+  }
+  SetAttribute(kFile, kLabel, "system_u:object_r:etc_t:s0");
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ReplaceFileTest, KeepsTheAclTheSecurityLabelAndTheUsersAttributes) {
+  ScratchDirectory scratch;
+  if (!FileWithAttributes()) GTEST_SKIP() << "no ACLs or extended attributes here";
+  const std::map<std::string, std::string> found = Attributes(kFile);
+  if (found.count(kLabel) == 0) RecordProperty("label", "the kernel refused security.selinux");
+  const ino_t before = InodeOf(kFile);
+  ASSERT_EQ(PermissionBits(kFile), 0660u);
+
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_NE(InodeOf(kFile), before) << "not saved by the rename";
+  EXPECT_EQ(Attributes(kFile), found);
+  EXPECT_EQ(PermissionBits(kFile), 0660u) << "the group's access changed";
+
+  // The user the ACL lets write the file still may save it (in place: the file is root's).
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  const std::optional<std::string> answer = RunAsNobody([] {
+    return FailureOf([] { ReplaceFile(RealFileSystem(), kFile, kOld); }).value_or("saved");
+  });
+  if (!answer) GTEST_SKIP() << "cannot run as nobody";
+  EXPECT_EQ(*answer, "saved");
+  EXPECT_EQ(ReadBytes(kFile), kOld);
+  EXPECT_EQ(Attributes(kFile), found);
+  EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+}
+
+TEST(ReplaceFileTest, AFileWithoutAnAclGetsNoneFromTheFoldersDefaultAcl) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, kOld);
+  ASSERT_EQ(::chmod(kFile.c_str(), 0640), 0);
+  // New files in this folder would get nobody's rw- from it.
+  const std::string default_acl = AclValue({{kAclUserObject, 7, kAclNoId},
+                                            {kAclUser, 6, testing::kNobody},
+                                            {kAclGroupObject, 5, kAclNoId},
+                                            {kAclMask, 7, kAclNoId},
+                                            {kAclOther, 5, kAclNoId}});
+  if (!SetAttribute(".", "system.posix_acl_default", default_acl)) {
+    GTEST_SKIP() << "this file system keeps no ACLs";
+  }
+  const std::map<std::string, std::string> found = Attributes(kFile);
+  ASSERT_EQ(found.count(kAcl), 0u);
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(Attributes(kFile), found);
+  EXPECT_EQ(PermissionBits(kFile), 0640u);
+}
+
+TEST(ReplaceFileTest, AnAttributeThatCannotBeCarriedOverSendsTheSaveInPlace) {
+  {
+    SCOPED_TRACE("setting it fails");
+    ScratchDirectory scratch;
+    if (!FileWithAttributes()) GTEST_SKIP() << "no ACLs or extended attributes here";
+    const std::map<std::string, std::string> found = Attributes(kFile);
+    const ino_t before = InodeOf(kFile);
+    testing::FaultyFileSystem files(RealFileSystem());
+    files.FailEvery("fsetxattr", EPERM);
+    EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), std::nullopt);
+    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(InodeOf(kFile), before) << "not written in place";
+    EXPECT_EQ(Attributes(kFile), found);
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+  {
+    // Without its security module a label is set only with CAP_SYS_ADMIN: nobody's new
+    // file could not have the one that root gave nobody's old file.
+    SCOPED_TRACE("a label that only root may set");
+    ScratchDirectory scratch;
+    WriteBytes(kFile, kOld);
+    if (!SetAttribute(kFile, "security.SMACK64", "dornake")) {
+      GTEST_SKIP() << "the kernel refuses security.SMACK64";
+    }
+    ASSERT_EQ(::chown(kFile.c_str(), testing::kNobody, testing::kNoGroup), 0);
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    const std::map<std::string, std::string> found = Attributes(kFile);
+    const ino_t before = InodeOf(kFile);
+    const std::optional<std::string> answer = RunAsNobody([] {
+      return FailureOf([] { ReplaceFile(RealFileSystem(), kFile, kNew); }).value_or("saved");
+    });
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    if (!answer) GTEST_SKIP() << "cannot run as nobody";
+    EXPECT_EQ(*answer, "saved");
+    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(InodeOf(kFile), before) << "not written in place";
+    EXPECT_EQ(Attributes(kFile), found);
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+}
+
+TEST(ReplaceFileTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
+  // A new file renamed over it would belong to the saver, and a folder with the sticky
+  // bit refuses the rename altogether.
+  struct Case {
+    const char* folder;
+    mode_t folder_mode;
+  };
+  const Case cases[] = {
+      {"a shared folder with the sticky bit", 01777},
+      {"a folder everyone may write", 0777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ScratchDirectory scratch;
+    WriteBytes(kFile, std::string(300, 'o'));
+    ASSERT_EQ(::chmod(kFile.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(".", c.folder_mode), 0);
+    const std::optional<std::string> answer = RunAsNobody([] {
+      testing::FaultyFileSystem files(RealFileSystem());
+      const std::optional<std::string> failure =
+          FailureOf([&] { ReplaceFile(files, kFile, kNew); });
+      return failure.value_or("saved") + (files.open_descriptors().empty() ? "" : ", left open");
+    });
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    if (!answer) GTEST_SKIP() << "cannot run as nobody";
+    EXPECT_EQ(*answer, "saved");
+    EXPECT_EQ(ReadBytes(kFile), kNew);
+    struct stat status {};
+    ASSERT_EQ(::stat(kFile.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(PermissionBits(kFile), 0666u);
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+}
+
+TEST(ReplaceFileTest, AFileWithASecondNameIsSavedUnderBoth) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, std::string(300, 'o'));
+  ASSERT_EQ(::link(kFile.c_str(), "other.cfg"), 0);
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(ReadBytes("other.cfg"), kNew);
+}
+
+TEST(ReplaceFileTest, ASymbolicLinkStillLeadsToTheSavedFile) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    std::string file;                                        // where the content ends up
+    bool exists;
+  };
+  const Case cases[] = {
+      {{{kFile, "data/real.cfg"}}, "data/real.cfg", true},
+      {{{kFile, "@/data/real.cfg"}}, "data/real.cfg", true},  // @ stands for the folder
+      {{{kFile, "data/hop.cfg"}, {"data/hop.cfg", "../other/real.cfg"}}, "other/real.cfg", true},
+      {{{kFile, "data/real.cfg"}}, "data/real.cfg", false},  // a dangling link
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(::mkdir("data", 0755), 0);
+    ASSERT_EQ(::mkdir("other", 0755), 0);
+    if (c.exists) {
+      WriteBytes(c.file, kOld);
+      ASSERT_EQ(::chmod(c.file.c_str(), 0640), 0);
+    }
+    for (auto [name, target] : c.links) {
+      if (target.front() == '@') target = scratch.path() + target.substr(1);
+      ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+    }
+    EXPECT_EQ(Replace(), std::nullopt) << "file " << c.file;
+    for (auto [name, target] : c.links) {
+      if (target.front() == '@') target = scratch.path() + target.substr(1);
+      EXPECT_EQ(LinkTarget(name), target) << "link " << name;
+    }
+    EXPECT_EQ(ReadBytes(c.file), kNew) << "file " << c.file;
+    if (c.exists) {
+      EXPECT_EQ(PermissionBits(c.file), 0640u) << "file " << c.file;
+    }
+    for (const char* folder : {".", "data", "other"}) {
+      for (const std::string& name : EntryNames(folder)) {
+        EXPECT_NE(name.front(), '.') << "left behind: " << folder << "/" << name;
+      }
+    }
+  }
+}
+
+TEST(ReplaceFileTest, ALinkThatLeadsInACircleFails) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::symlink("loop", kFile.c_str()), 0);
+  ASSERT_EQ(::symlink(kFile.c_str(), "loop"), 0);
+  EXPECT_EQ(Replace(), "Path/File access error");
+  EXPECT_EQ(LinkTarget(kFile), "loop");
+}
+
+TEST(ReplaceFileTest, AFileThatIsNotRegularIsNeitherOpenedNorWritten) {
+  // Opening a FIFO for writing waits for a reader; a device is no settings file.
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    SCOPED_TRACE(special.name);
+    ScratchDirectory scratch;
+    // Behind a link too: what the link leads to is what is written.
+    const testing::MadeSpecialFile node(special.kind, "node");
+    if (!node.made()) continue;  // a device node needs the right to make one
+    ASSERT_EQ(::symlink("node", kFile.c_str()), 0);
+    EXPECT_EQ(Replace(), "Path/File access error");
+    EXPECT_TRUE(node.Unchanged());
+    EXPECT_EQ(node.Unread(), "");
+    EXPECT_EQ(EntryNames("."), (std::vector<std::string>{kFile, "node"}));
+  }
+}
+
+TEST(ReplaceFileTest, ADirectoryOfThatNameIsLeftAlone) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::mkdir(kFile.c_str(), 0755), 0);
+  EXPECT_EQ(Replace(), "Path/File access error");
+  EXPECT_TRUE(EntryNames(kFile).empty());
+  EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+}
+
+TEST(ReplaceFileTest, AReadOnlyFileLoadsButIsNotSaved) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  const std::string old = "A\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\nH\r\n";
+  WriteBytes(kFile, old);
+  ASSERT_EQ(::chmod(kFile.c_str(), 0444), 0);
+  const std::optional<std::string> answer = RunAsNobody([] {
+    Settings settings;
+    std::optional<std::string> failure =
+        FailureOf([&] { LoadSettings(settings, RealFileSystem()); });
+    if (failure) return "load: " + *failure;
+    failure = FailureOf([&] { SaveSettings(Settings{}, RealFileSystem()); });
+    return settings[8] + " " + failure.value_or("saved");
+  });
+  if (!answer) GTEST_SKIP() << "cannot run as nobody";
+  EXPECT_EQ(*answer, "H Path/File access error");
+  EXPECT_EQ(ReadBytes(kFile), old);
+  EXPECT_EQ(PermissionBits(kFile), 0444u);
+  EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+}
+
+TEST(ReplaceFileTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, std::string(300, 'o'));
+  ASSERT_EQ(::chmod(kFile.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(".", 0555), 0);
+  const std::optional<std::string> answer = RunAsNobody([] {
+    testing::FaultyFileSystem files(RealFileSystem());
+    const std::optional<std::string> failure = FailureOf([&] { ReplaceFile(files, kFile, kNew); });
+    return failure.value_or("saved") + (files.open_descriptors().empty() ? "" : ", left open");
+  });
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  if (!answer) GTEST_SKIP() << "cannot run as nobody";
+  EXPECT_EQ(*answer, "saved");
+  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+}
+
+TEST(ReplaceFileTest, ANewFileInAFolderThatRefusesItFails) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(".", 0555), 0);
+  const std::optional<std::string> answer = RunAsNobody([] {
+    return FailureOf([] { SaveSettings(Settings{}, RealFileSystem()); }).value_or("saved");
+  });
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  if (!answer) GTEST_SKIP() << "cannot run as nobody";
+  EXPECT_EQ(*answer, "Path/File access error");
+  EXPECT_TRUE(EntryNames(".").empty());
+}
+
+}  // namespace
+}  // namespace dornake

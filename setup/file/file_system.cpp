@@ -1,0 +1,124 @@
+#include "setup/file/file_system.h"
+
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+namespace dornake {
+
+namespace {
+
+int Result(int value) {
+  return value < 0 ? -errno : value;
+}
+ssize_t Result(ssize_t value) {
+  return value < 0 ? -errno : value;
+}
+
+// A list or value whose size is asked first: it may grow between the two calls, and is
+// then asked again.
+template <typename Call>
+int Sized(std::string& out, Call call) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = call(nullptr, 0);
+    if (size < 0) return -errno;
+    out.resize(static_cast<std::size_t>(size));
+    const ssize_t got = call(out.data(), out.size());
+    if (got >= 0) {
+      out.resize(static_cast<std::size_t>(got));
+      return 0;
+    }
+    if (errno != ERANGE) return -errno;
+  }
+  return -ERANGE;
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    return Result(::open(path.c_str(), flags, mode));
+  }
+  ssize_t Read(int fd, std::span<std::uint8_t> buffer) override {
+    return Result(::read(fd, buffer.data(), buffer.size()));
+  }
+  ssize_t Write(int fd, std::span<const std::uint8_t> bytes) override {
+    return Result(::write(fd, bytes.data(), bytes.size()));
+  }
+  int Sync(int fd) override { return Result(::fsync(fd)); }
+  int Close(int fd) override { return Result(::close(fd)); }
+  int Truncate(int fd, off_t length) override { return Result(::ftruncate(fd, length)); }
+  ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override {
+    return Result(::pwrite(fd, bytes.data(), bytes.size(), offset));
+  }
+  int Reserve(int fd, off_t length) override {
+    return Result(::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length));
+  }
+  int SizeLimit(rlim_t& limit) override {
+    rlimit size{};
+    if (::getrlimit(RLIMIT_FSIZE, &size) < 0) return -errno;
+    limit = size.rlim_cur;
+    return 0;
+  }
+  int Lock(int fd) override {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return Result(::fcntl(fd, F_OFD_SETLKW, &whole));
+  }
+  int FileStatus(int fd, struct stat& status) override { return Result(::fstat(fd, &status)); }
+  int ChangeMode(int fd, mode_t mode) override { return Result(::fchmod(fd, mode)); }
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override {
+    return Result(::fchown(fd, owner, group));
+  }
+  int ListAttributes(int fd, std::string& names) override {
+    return Sized(names,
+                 [fd](char* buffer, std::size_t size) { return ::flistxattr(fd, buffer, size); });
+  }
+  int GetAttribute(int fd, const std::string& name, std::string& value) override {
+    return Sized(value, [fd, &name](char* buffer, std::size_t size) {
+      return ::fgetxattr(fd, name.c_str(), buffer, size);
+    });
+  }
+  int SetAttribute(int fd, const std::string& name, const std::string& value) override {
+    return Result(::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0));
+  }
+  int RemoveAttribute(int fd, const std::string& name) override {
+    return Result(::fremovexattr(fd, name.c_str()));
+  }
+  int PathStatus(const std::string& path, struct stat& status) override {
+    return Result(::stat(path.c_str(), &status));
+  }
+  int LinkStatus(const std::string& path, struct stat& status) override {
+    return Result(::lstat(path.c_str(), &status));
+  }
+  int ReadLink(const std::string& path, std::string& target) override {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
+    if (length < 0) return -errno;
+    // A target that fills the buffer may have been cut short.
+    if (static_cast<std::size_t>(length) == sizeof buffer) return -ENAMETOOLONG;
+    target.assign(buffer, static_cast<std::size_t>(length));
+    return 0;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return Result(::rename(from.c_str(), to.c_str()));
+  }
+  int RenameNew(const std::string& from, const std::string& to) override {
+    return Result(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+  }
+  int Unlink(const std::string& path) override { return Result(::unlink(path.c_str())); }
+  std::uint32_t ProcessId() override { return static_cast<std::uint32_t>(::getpid()); }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static PosixFileSystem files;
+  return files;
+}
+
+}  // namespace dornake

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "setup/file/extract_value.h"
+#include "setup/file/file_system.h"
+#include "setup/file/read_item.h"
+#include "setup/file/settings.h"
+
+namespace dornake {
+
+inline constexpr std::string_view SettingsFileName = "DORNAKE.CFG";
+
+// Fills all eight settings from DORNAKE.CFG in the working directory; a failure ends
+// the run. The file is open only inside the call.
+void LoadSettings(Settings& settings, FileSystem& files);
+
+// The eight settings from the first eight items of `source`, read no further. Gives the
+// number of bytes taken from the stream.
+std::size_t ReadSettings(ByteSource& source, Settings& settings, StringSpace space = StringSpace());
+// The eight settings from a file's bytes held in memory, as a load of that file gives them.
+void ReadSettings(std::string_view bytes, Settings& settings);
+
+// Writes the eight settings to DORNAKE.CFG, replacing it whole; a failure ends the run.
+void SaveSettings(const Settings& settings, FileSystem& files);
+
+// The bytes of the file that SaveSettings writes: each setting followed by CR LF. A
+// setting that the next load would otherwise split, cut or trim, and that holds no
+// double quote, is written between double quotes, which the load takes off again.
+std::string SavedBytes(const Settings& settings);
+
+}  // namespace dornake

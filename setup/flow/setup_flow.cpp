@@ -1,0 +1,95 @@
+#include "setup/flow/setup_flow.h"
+
+#include "console/model/program_end.h"
+#include "setup/entry/field_entry.h"
+#include "setup/file/file_size_signal.h"
+#include "setup/file/settings_file.h"
+#include "setup/flow/setup_form.h"
+
+namespace dornake {
+
+namespace {
+
+void SetColour(Console& console, FormColourPair pair) {
+  console.SetColour(pair.foreground, pair.background);
+}
+
+void WritePrompt(Console& console, const Prompt& prompt) {
+  console.Locate(PromptRow, prompt.column);
+  console.WriteLine(prompt.text);
+}
+
+bool IsYes(std::string_view answer) {
+  return SameText(answer, "Y") || SameText(answer, "y");
+}
+bool IsNo(std::string_view answer) {
+  return SameText(answer, "N") || SameText(answer, "n");
+}
+
+}  // namespace
+
+void EditAll(Console& console, Settings& settings) {
+  for (int n = 1; n <= kSettingCount; ++n) {
+    console.Locate(SettingRow(n), ValueColumn);
+    std::string entry = ReadEntry(console);
+    if (!SameText(entry, "")) settings[n] = std::move(entry);
+  }
+}
+
+void ConfirmLoop(Console& console, Settings& settings) {
+  for (;;) {
+    console.Beep();
+    WritePrompt(console, ConfirmPrompt);
+    const std::string answer = ReadKey(console);
+    console.Locate(PromptRow, ConfirmBlankColumn);
+    console.WriteSpaces(ConfirmBlankWidth);
+    if (IsYes(answer)) return;
+    if (IsNo(answer)) ChangeByNumber(console, settings);
+  }
+}
+
+void ChangeByNumber(Console& console, Settings& settings) {
+  int n = 0;
+  for (;;) {
+    WritePrompt(console, NumberPrompt);
+    n = NumericValue(ReadKey(console));
+    if (n >= 1 && n <= kSettingCount) break;
+    console.Beep();
+  }
+  console.Locate(SettingRow(n), ValueColumn);
+  console.WriteSpaces(ChangeBlankWidth);
+  console.Locate(SettingRow(n), ValueColumn);
+  settings[n] = ReadEntry(console);
+}
+
+void OfferManual(Console& console, const InterpreterContext& interpreter) {
+  console.Beep();
+  WritePrompt(console, ManualPrompt);
+  if (!IsNo(ReadKey(console))) PrintManual(console, interpreter);
+}
+
+int RunSetup(Console& console, SetupSystem& system) {
+  const IgnoredFileSizeSignal size_limit;
+  try {
+    console.SetWidth(kScreenColumns);
+    SetColour(console, FormColours.start_clear);
+    console.Clear();
+    SetColour(console, FormColours.dialogue);
+
+    Settings settings;
+    LoadSettings(settings, system.files);
+    DrawForm(console, settings);
+    EditAll(console, settings);
+    ConfirmLoop(console, settings);
+    SaveSettings(settings, system.files);
+    OfferManual(console, system.interpreter);
+
+    SetColour(console, FormColours.end_clear);
+    console.Clear();
+    EndRun();
+  } catch (const RunEnd& end) {
+    return FinishRun(console, end);
+  }
+}
+
+}  // namespace dornake
