@@ -1,5 +1,7 @@
 #include "bench/fixture.h"
 
+#include <algorithm>
+
 #include "setup/flow/setup_form.h"
 
 namespace dornake::bench {
@@ -33,8 +35,20 @@ e2e::Condition EntryShows(int row, const std::string& text, int cursor, bool ins
   const e2e::Condition shaped{
       insert ? "the insert cursor" : "the overwrite cursor",
       [shape](const e2e::ScreenSnapshot& screen) { return screen.cursor_shape == shape; }};
-  return e2e::TextAt(row, ValueColumn, text) && e2e::CursorAt(row + cell / 80, cell % 80 + 1) &&
-         e2e::CursorVisible(true) && shaped;
+  e2e::Condition shown = e2e::CursorAt(row + cell / 80, cell % 80 + 1) &&
+                         e2e::CursorVisible(true) && std::move(shaped);
+  // The text goes on at column 1 of the next row after column 80.
+  std::size_t at = 0;
+  int line = row;
+  int column = ValueColumn;
+  do {
+    const std::size_t length = std::min(text.size() - at, static_cast<std::size_t>(81 - column));
+    shown = std::move(shown) && e2e::TextAt(line, column, text.substr(at, length));
+    at += length;
+    ++line;
+    column = 1;
+  } while (at < text.size());
+  return shown;
 }
 
 e2e::SessionOptions DialogOptions(const Programs& programs, const e2e::TempDirectory& folder) {

@@ -25,6 +25,9 @@ inline constexpr std::string_view kRight = "\x1b[C";
 inline constexpr std::string_view kHome = "\x1b[H";
 inline constexpr std::string_view kEnd = "\x1b[F";
 inline constexpr std::string_view kIns = "\x1b[2~";
+inline constexpr std::string_view kDel = "\x1b[3~";
+inline constexpr std::string_view kUp = "\x1b[A";
+inline constexpr std::string_view kCtrlT = "\x14";
 inline constexpr std::string_view kBackspace = "\x7f";
 inline constexpr std::string_view kEsc = "\x1b";
 inline constexpr std::string_view kEnter = "\r";
@@ -36,8 +39,9 @@ e2e::SessionOptions SetupOptions(const Programs& programs, const e2e::TempDirect
 // The form drawn with the fixture settings, the first entry line waiting for a key.
 e2e::Condition FormDrawn();
 
-// The entry line of the setting on `row` shows `text` from column 43 and waits with
-// its cursor on index `cursor`, in the shape of insert mode or of overwrite mode.
+// The entry line of the setting on `row` shows `text` from column 43 (on as many rows as
+// it takes) and waits with its cursor on index `cursor`, in the shape of insert mode or
+// of overwrite mode.
 e2e::Condition EntryShows(int row, const std::string& text, int cursor, bool insert);
 
 // `dialog --form` with the same eight fields, prefilled with the fixture settings.

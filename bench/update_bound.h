@@ -34,10 +34,10 @@ struct BoundParts {
 std::size_t UpdateLowerBound(const std::optional<e2e::ScreenSnapshot>& before,
                              const e2e::ScreenSnapshot& after, BoundParts parts = {});
 
-// The bound of a first full draw from an unknown terminal, cells only: the lower
-// bound against which the drawn form is measured.
+// The bound of a first full draw from an unknown terminal, the cursor shown in its
+// shape and the bells rung: the lower bound against which the drawn form is measured.
 inline std::size_t FullDrawLowerBound(const e2e::ScreenSnapshot& after) {
-  return UpdateLowerBound(std::nullopt, after, BoundParts{false, false});
+  return UpdateLowerBound(std::nullopt, after);
 }
 
 // Bytes of the shortest SGR that sets `to` from `from` (both PC colour numbers or

@@ -135,11 +135,22 @@ TEST(UpdateLowerBoundTest, AFullDrawErasesThenWritesEachRun) {
   form.Put(5, 27, "AB", kBlue, kCyan);
   form.Put(5, 40, "CD", kBlue, kCyan);
   form.Put(9, 1, "E", 7, kCyan);
-  // ESC[34;46m ESC[2J, ESC[5;27H AB, ESC[11C CD, ESC[9H ESC[37m E.
-  EXPECT_EQ(FullDrawLowerBound(form), 8 + 4 + 7 + 2 + 5 + 2 + 4 + 5 + 1);
+  form.cursor = {9, 2};
+  form.cursor_visible = true;
+  form.cursor_shape = e2e::TerminalCursorShape::Underline;
+  form.pen_foreground = 7;
+  form.pen_background = kCyan;
+  // ESC[34;46m ESC[2J, ESC[5;27H AB, ESC[11C CD, ESC[9H ESC[37m E; the cursor is where E
+  // left it, and is shown (ESC[?25h) in its shape (ESC[3 q).
+  EXPECT_EQ(FullDrawLowerBound(form), 8 + 4 + 7 + 2 + 5 + 2 + 4 + 5 + 1 + 6 + 5);
   ScreenSnapshot blank(25, 80);
   blank.Fill(0, kCyan);
-  EXPECT_EQ(FullDrawLowerBound(blank), 5 + 4);
+  blank.cursor = {1, 1};
+  blank.cursor_visible = false;
+  blank.pen_foreground = 0;
+  blank.pen_background = kCyan;
+  // ESC[46m ESC[2J, the cursor hidden (ESC[?25l) wherever it is.
+  EXPECT_EQ(FullDrawLowerBound(blank), 5 + 4 + 6);
 }
 
 struct ColourCase {

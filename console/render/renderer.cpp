@@ -94,6 +94,11 @@ class Painter {
     for (int row = 1; row <= rows_; ++row) {
       if (RowShowsRight(row)) continue;
       DrawRowCheapest(row, out);
+      // Cells that look right take the screen's own form (a blank's foreground), so
+      // that the next render finds the row equal at once.
+      for (int column = 1; column <= columns_; ++column) {
+        if (ShowsRight(row, column)) Shown(row, column) = Wanted(row, column);
+      }
     }
   }
 
