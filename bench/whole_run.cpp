@@ -40,7 +40,7 @@ void TypeEntry(SteppedRun& run, int n, const std::string& value, const e2e::Cond
 }  // namespace
 
 void MeasureWholeRun(const Programs& programs, Report& report) {
-  const e2e::TempDirectory folder;
+  const testing::TempDirectory folder;
   SteppedRun run(SetupOptions(programs, folder));
   run.Start("form", FormDrawn());
   int bells = 1;
