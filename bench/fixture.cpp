@@ -6,7 +6,7 @@
 
 namespace dornake::bench {
 
-e2e::SessionOptions SetupOptions(const Programs& programs, const e2e::TempDirectory& folder) {
+e2e::SessionOptions SetupOptions(const Programs& programs, const testing::TempDirectory& folder) {
   folder.Write("DORNAKE.CFG", e2e::ConfigBytes(e2e::kFixtureSettings));
   e2e::SessionOptions options;
   options.program = programs.setup;
@@ -51,7 +51,7 @@ e2e::Condition EntryShows(int row, const std::string& text, int cursor, bool ins
   return shown;
 }
 
-e2e::SessionOptions DialogOptions(const Programs& programs, const e2e::TempDirectory& folder) {
+e2e::SessionOptions DialogOptions(const Programs& programs, const testing::TempDirectory& folder) {
   e2e::SessionOptions options;
   options.program = programs.dialog;
   options.arguments = {"--form", std::string(Banner), "20", "76", "8"};

@@ -6,8 +6,8 @@
 
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/screen_snapshot.h"
-#include "e2e/harness/temp_directory.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/temp_directory.h"
 
 namespace dornake::bench {
 
@@ -34,7 +34,7 @@ inline constexpr std::string_view kEnter = "\r";
 
 // The program on an 80x25 xterm-256color in `folder`, which holds the eight fixture
 // settings in DORNAKE.CFG.
-e2e::SessionOptions SetupOptions(const Programs& programs, const e2e::TempDirectory& folder);
+e2e::SessionOptions SetupOptions(const Programs& programs, const testing::TempDirectory& folder);
 
 // The form drawn with the fixture settings, the first entry line waiting for a key.
 e2e::Condition FormDrawn();
@@ -45,7 +45,7 @@ e2e::Condition FormDrawn();
 e2e::Condition EntryShows(int row, const std::string& text, int cursor, bool insert);
 
 // `dialog --form` with the same eight fields, prefilled with the fixture settings.
-e2e::SessionOptions DialogOptions(const Programs& programs, const e2e::TempDirectory& folder);
+e2e::SessionOptions DialogOptions(const Programs& programs, const testing::TempDirectory& folder);
 // Its form complete: the eight values and both buttons shown.
 e2e::Condition DialogDrawn();
 

@@ -169,7 +169,7 @@ void EditLongEntry(Samples& keys) {
 }  // namespace
 
 std::uint64_t MeasureFormAndKeys(const Programs& programs, Report& report) {
-  const e2e::TempDirectory folder;
+  const testing::TempDirectory folder;
   SteppedRun run(SetupOptions(programs, folder));
   const StepResult form = run.Start("form", FormDrawn());
   const std::size_t bound = FullDrawLowerBound(form.screen);

@@ -39,13 +39,13 @@ double Median(std::vector<double> values) {
 }
 
 double TimeSetup(const Programs& programs) {
-  const e2e::TempDirectory folder;
+  const testing::TempDirectory folder;
   return TimeToFrame(SetupOptions(programs, folder), FormDrawn()).ms;
 }
 
 // One dialog run; on the first, its bytes too.
 double TimeDialog(const Programs& programs, std::optional<DialogBytes>& bytes) {
-  const e2e::TempDirectory folder;
+  const testing::TempDirectory folder;
   Frame frame = TimeToFrame(DialogOptions(programs, folder), DialogDrawn());
   if (bytes) return frame.ms;
   e2e::PtySession& owned = *frame.session;

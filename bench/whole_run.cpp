@@ -64,7 +64,7 @@ void StepFigure(Report& report, const SteppedRun& run, const std::string& name,
 }  // namespace
 
 void MeasureWholeRun(const Programs& programs, Report& report) {
-  const e2e::TempDirectory folder;
+  const testing::TempDirectory folder;
   SteppedRun run(SetupOptions(programs, folder));
   run.Start("form", FormDrawn());
   int bells = 1;

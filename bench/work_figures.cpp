@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/harness/temp_directory.h"
+#include "testing/temp_directory.h"
 
 namespace dornake::bench {
 
@@ -79,7 +79,7 @@ struct Counted {
 
 // The instructions that callgrind counted between the bench's toggles.
 Counted Count(const Programs& programs, const std::vector<std::string>& arguments) {
-  const e2e::TempDirectory folder;
+  const testing::TempDirectory folder;
   const std::string out_file = folder.File("callgrind.out");
   std::vector<std::string> argv = {programs.valgrind, "--tool=callgrind", "--collect-atstart=no",
                                    "--callgrind-out-file=" + out_file, programs.work_bench};
@@ -141,7 +141,7 @@ void MeasureWork(const Programs& programs, Report& report) {
   report.Add(std::move(editing));
 
   for (const char* operation : {"load", "save"}) {
-    const e2e::TempDirectory folder;
+    const testing::TempDirectory folder;
     const Counted file = Count(programs, {operation, folder.path().string()});
     Figure figure =
         WorkFigure(operation, std::string("Work: ") + operation + " eight settings of 32,767 bytes",

@@ -1,15 +1,17 @@
 // The stand-in interpreter as a program: run with a fake spooler first on PATH.
 #include <gtest/gtest.h>
 
-#include "command/testing/run_program.h"
+#include "testing/run_program.h"
+#include "testing/temp_directory.h"
 
 namespace dornake::command {
 namespace {
 
-using testing::BinaryDirectory;
-using testing::ProgramRun;
-using testing::ReadFile;
-using testing::TemporaryFolder;
+using dornake::testing::BinaryDirectory;
+using dornake::testing::kOwnerReadWrite;
+using dornake::testing::ProgramRun;
+using dornake::testing::ReadFileOrNothing;
+using dornake::testing::TempDirectory;
 
 namespace fs = std::filesystem;
 
@@ -34,17 +36,17 @@ class StandInInterpreter : public ::testing::Test {
   ProgramRun Run(const std::vector<std::string>& words, const std::string& path_variable) {
     std::vector<std::string> arguments{(BinaryDirectory() / "dornake-command").string()};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    return testing::RunProgram(arguments[0], arguments, {"PATH=" + path_variable, "LANG=C"},
-                               work_.path());
+    return dornake::testing::RunProgram(arguments[0], arguments,
+                                        {"PATH=" + path_variable, "LANG=C"}, work_.path());
   }
 
-  TemporaryFolder work_;
-  TemporaryFolder spool_;
+  TempDirectory work_;
+  TempDirectory spool_;
 };
 
 TEST_F(StandInInterpreter, HandsTheManualToLpFirstOnThePath) {
   const std::string manual = "DORNAKE MANUAL\r\n\x0c page two\r\n\x1a";
-  work_.Write("dornake2.doc", manual);
+  work_.Write("dornake2.doc", manual, kOwnerReadWrite);
   const fs::path record = spool_.path() / "lp";
   spool_.Write("bin/lp", FakeSpooler(record, 0), kRunnable);
   spool_.Write("bin/lpr", FakeSpooler(spool_.path() / "lpr", 0), kRunnable);
@@ -55,13 +57,13 @@ TEST_F(StandInInterpreter, HandsTheManualToLpFirstOnThePath) {
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, "request id is fake-1 (1 file(s))\nDORNAKE2.DOC sent to the printer\n");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ReadFile(record.string() + ".args"), "dornake2.doc\n");
-  EXPECT_EQ(ReadFile(record.string() + ".input"), manual);
+  EXPECT_EQ(ReadFileOrNothing(record.string() + ".args"), "dornake2.doc\n");
+  EXPECT_EQ(ReadFileOrNothing(record.string() + ".input"), manual);
   EXPECT_FALSE(fs::exists(spool_.path() / "lpr.args")) << "lpr ran as well";
 }
 
 TEST_F(StandInInterpreter, TakesLprWithoutLp) {
-  work_.Write("DORNAKE2.DOC", "manual");
+  work_.Write("DORNAKE2.DOC", "manual", kOwnerReadWrite);
   const fs::path record = spool_.path() / "lpr";
   spool_.Write("bin/lpr", FakeSpooler(record, 0), kRunnable);
 
@@ -69,8 +71,8 @@ TEST_F(StandInInterpreter, TakesLprWithoutLp) {
       Run({"/C", "COPY", "DORNAKE2.DOC", "PRN"}, (spool_.path() / "bin").string());
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(ReadFile(record.string() + ".args"), "DORNAKE2.DOC\n");
-  EXPECT_EQ(ReadFile(record.string() + ".input"), "manual");
+  EXPECT_EQ(ReadFileOrNothing(record.string() + ".args"), "DORNAKE2.DOC\n");
+  EXPECT_EQ(ReadFileOrNothing(record.string() + ".input"), "manual");
 }
 
 TEST_F(StandInInterpreter, SaysWhenTheFileOrTheSpoolerOrThePrinterIsMissing) {
@@ -88,16 +90,16 @@ TEST_F(StandInInterpreter, SaysWhenTheFileOrTheSpoolerOrThePrinterIsMissing) {
        "printer set up?)\n"},
   };
   for (const auto& c : cases) {
-    TemporaryFolder work;
-    TemporaryFolder spool;
-    if (c.manual) work.Write("DORNAKE2.DOC", "manual");
+    TempDirectory work;
+    TempDirectory spool;
+    if (c.manual) work.Write("DORNAKE2.DOC", "manual", kOwnerReadWrite);
     const fs::path record = spool.path() / "lp";
     if (c.spooler) spool.Write("lp", FakeSpooler(record, c.spooler_status), kRunnable);
 
     const std::string program = (BinaryDirectory() / "dornake-command").string();
     const ProgramRun run =
-        testing::RunProgram(program, {program, "/C", "COPY", "DORNAKE2.DOC", "LPT1:"},
-                            {"PATH=" + spool.path().string()}, work.path());
+        dornake::testing::RunProgram(program, {program, "/C", "COPY", "DORNAKE2.DOC", "LPT1:"},
+                                     {"PATH=" + spool.path().string()}, work.path());
     SCOPED_TRACE(c.err);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_status, 1);
@@ -107,7 +109,7 @@ TEST_F(StandInInterpreter, SaysWhenTheFileOrTheSpoolerOrThePrinterIsMissing) {
 }
 
 TEST_F(StandInInterpreter, NeverRunsASpoolerFromTheWorkingFolder) {
-  work_.Write("DORNAKE2.DOC", "manual");
+  work_.Write("DORNAKE2.DOC", "manual", kOwnerReadWrite);
   const fs::path record = work_.path() / "planted";
   work_.Write("lp", FakeSpooler(record, 0), kRunnable);
 

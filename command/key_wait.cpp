@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "process/write_all.h"
+
 namespace dornake::command {
 
 namespace {
@@ -38,12 +40,10 @@ bool ReadByte(int fd) {
 }
 
 void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
+  (void)WriteEveryByte(text, [fd](const std::uint8_t* data, std::size_t size) {
+    const ssize_t put = write(fd, data, size);
+    return put < 0 ? -static_cast<ssize_t>(errno) : put;
+  });
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ std::string Described(const ProgramOutput& run) {
 }
 
 TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   const std::string config = TestData("DORNAKE.CFG");
   folder.Write("DORNAKE.CFG", config);
   const std::string dir = folder.path().string();
@@ -74,7 +74,7 @@ const Awkward kAwkward[8] = {
 };
 
 TEST(CommandLineRunTest, AwkwardValuesAreSavedShownAsJsonAndOnTheFormAndKeptByTheForm) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   std::vector<std::string> arguments = {"--directory=" + folder.path().string()};
   for (int n = 1; n <= 8; ++n)
@@ -115,7 +115,7 @@ TEST(CommandLineRunTest, AwkwardValuesAreSavedShownAsJsonAndOnTheFormAndKeptByTh
 
 TEST(CommandLineRunTest, EveryByteComesOutAsJsonAndGoesBackThroughSet) {
   if (::access(kPython, X_OK) != 0) GTEST_SKIP() << "needs python3 as a JSON reader";
-  TempDirectory folder;
+  testing::TempDirectory folder;
   // Every byte a quoted item can hold: all but 0, 26 and the double quote.
   std::string all;
   for (int byte = 1; byte < 256; ++byte) {
@@ -157,7 +157,7 @@ TEST(CommandLineRunTest, EveryByteComesOutAsJsonAndGoesBackThroughSet) {
 }
 
 TEST(CommandLineRunTest, ASecondIdenticalSetWritesNothing) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   const std::vector<std::string> set = {"-C",    folder.path().string(), "--set", "tax-percent=.06",
                                         "--set", "1=Smith, Jones & Co",  "--json"};
@@ -178,8 +178,8 @@ TEST(CommandLineRunTest, ASecondIdenticalSetWritesNothing) {
 }
 
 TEST(CommandLineRunTest, TheInteractiveRunWorksOnTheFolderOfDirectory) {
-  TempDirectory folder;
-  TempDirectory elsewhere;
+  testing::TempDirectory folder;
+  testing::TempDirectory elsewhere;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   SessionOptions options = SetupSession(elsewhere);
   options.arguments = {"-C", folder.path().string()};
@@ -196,7 +196,7 @@ TEST(CommandLineRunTest, TheInteractiveRunWorksOnTheFolderOfDirectory) {
 
 TEST(CommandLineRunTest, AFileThatMayNotBeWrittenFailsTheSetWithTheFormsWords) {
   if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
-  TempDirectory folder;
+  testing::TempDirectory folder;
   const std::string config = TestData("DORNAKE.CFG");
   WriteReadOnlyFixture(folder);
   const std::string dir = folder.path().string();
@@ -217,7 +217,7 @@ TEST(CommandLineRunTest, AFileThatMayNotBeWrittenFailsTheSetWithTheFormsWords) {
 // ulimit -f (512 bytes, room for the message but not for the settings): the save meets
 // the limit as a full disk and says so; the limit's signal does not kill the run.
 TEST(CommandLineRunTest, AFileSizeLimitFailsTheSetAsAFullDisk) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   const std::string config = TestData("DORNAKE.CFG");
   folder.Write("DORNAKE.CFG", config);
   const std::string dir = folder.path().string();

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/harness/temp_directory.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/temp_directory.h"
 
 namespace dornake::e2e {
 namespace {
@@ -46,7 +46,7 @@ std::string KeysOf(int saver) {
 // Savers started together: each waits, already forked, until the gate opens.
 class Savers {
  public:
-  Savers(const TempDirectory& folder, int count) {
+  Savers(const testing::TempDirectory& folder, int count) {
     int gate[2];
     if (::pipe2(gate, O_CLOEXEC) != 0) return;
     const std::string program = SetupProgram();
@@ -121,7 +121,7 @@ class Readers {
         while (!stop_) {
           std::string content;
           try {
-            content = ReadFileBytes(path);
+            content = testing::ReadFileBytes(path);
           } catch (...) {
             content = "<unreadable>";
           }
@@ -168,7 +168,7 @@ TEST(ConcurrentSavesTest, TheFileEndsWholeWithTheSettingsOfOneRunEveryRound) {
     int reads = 0;
     for (int round = 1; round <= c.rounds; ++round) {
       SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
-      TempDirectory folder;
+      testing::TempDirectory folder;
       folder.Write("DORNAKE.CFG", ConfigBytes(kFixtureSettings));
       if (c.in_place) {
         ASSERT_EQ(::link(folder.File("DORNAKE.CFG").c_str(), folder.File("SECOND.CFG").c_str()), 0);

@@ -84,7 +84,7 @@ TEST(EntryLineTest, EditingKeysAsATerminalSendsThem) {
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDirectory folder;
+    testing::TempDirectory folder;
     folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
     PtySession run(SetupSession(folder));
     ASSERT_TRUE(ScreenReaches(run, TextAt(16, 43, kFixtureSettings[7]) && EntryAwaited(1)));
@@ -115,7 +115,7 @@ TEST(EntryLineTest, EditingKeysAsATerminalSendsThem) {
 
 // Characters typed faster than the screen is written all arrive, in order.
 TEST(EntryLineTest, KeysTypedAheadAreAllTaken) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   PtySession run(SetupSession(folder));
   ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));

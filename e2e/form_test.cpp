@@ -10,7 +10,7 @@ TEST(FormTest, ShowsBannerLabelsAndValuesInBlueOnCyan) {
   // The same cells on a 16-colour terminal and in the VGA palette as 24-bit colours.
   for (const char* colorterm : {"", "COLORTERM=truecolor"}) {
     SCOPED_TRACE(colorterm);
-    TempDirectory folder;
+    testing::TempDirectory folder;
     folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
     SessionOptions options = SetupSession(folder);
     if (*colorterm != 0) options.environment.emplace_back(colorterm);
@@ -50,7 +50,7 @@ TEST(FormTest, ControlBytesAndEscapeSequencesInSettingsShowAsGlyphs) {
     bytes[i] = settings[i].bytes;
     shown[i] = settings[i].shown;
   }
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", ConfigBytes(bytes));
   PtySession run(SetupSession(folder));
   ASSERT_TRUE(ScreenReaches(run, TextAt(16, 43, shown[7]) && EntryAwaited(1)));
@@ -85,7 +85,7 @@ TEST(FormTest, LongValuesRunOnAsTheConsoleFitsThem) {
     SCOPED_TRACE(c.name);
     SettingTexts settings = kFixtureSettings;
     settings[static_cast<std::size_t>(c.setting - 1)] = c.value;
-    TempDirectory folder;
+    testing::TempDirectory folder;
     folder.Write("DORNAKE.CFG", ConfigBytes(settings));
     PtySession run(SetupSession(folder));
     ASSERT_TRUE(ScreenReaches(run, TextAt(16, 15, " 8 - Checks") && EntryAwaited(1)));

@@ -66,7 +66,7 @@ int RunToLog(const std::vector<std::string>& arguments, const std::string& log) 
   if (RunToLog(command, log.string()) == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << command[0] << " --install " << build << " --prefix " << prefix.string() << " failed:\n"
-         << ReadFileBytes(log);
+         << testing::ReadFileBytes(log);
 }
 
 void WriteProgram(const fs::path& path, const std::string& script) {
@@ -76,21 +76,21 @@ void WriteProgram(const fs::path& path, const std::string& script) {
 }
 
 TEST(InstallTest, InstalledProgramPrintsTheManualThroughTheInstalledStandIn) {
-  TempDirectory prefix;
+  testing::TempDirectory prefix;
   ASSERT_TRUE(InstalledInto(prefix.path() / "usr", prefix.path() / "install.log"));
   const fs::path bin = prefix.path() / "usr" / "bin";
   const fs::path examples = prefix.path() / "usr" / "share" / "doc" / "dornake-setup" / "examples";
 
-  TempDirectory spooler;
+  testing::TempDirectory spooler;
   WriteProgram(spooler.path() / "lp",
                "#!/bin/sh\n"
                "printf '%s\\n' \"$@\" > \"$SPOOLER_RECORD.args\"\n"
                "cat -- \"$1\" > \"$SPOOLER_RECORD.data\"\n");
   const std::string record = spooler.File("record");
 
-  TempDirectory folder;
-  const std::string settings = ReadFileBytes(examples / "DORNAKE.CFG");
-  const std::string manual = ReadFileBytes(examples / "DORNAKE2.DOC");
+  testing::TempDirectory folder;
+  const std::string settings = testing::ReadFileBytes(examples / "DORNAKE.CFG");
+  const std::string manual = testing::ReadFileBytes(examples / "DORNAKE2.DOC");
   folder.Write("DORNAKE.CFG", settings);
   folder.Write("DORNAKE2.DOC", manual);
 
@@ -115,8 +115,8 @@ TEST(InstallTest, InstalledProgramPrintsTheManualThroughTheInstalledStandIn) {
 
   ASSERT_TRUE(fs::exists(record + ".args")) << "the installed stand-in did not reach lp\n"
                                             << run.Screen().Dump();
-  EXPECT_EQ(ReadFileBytes(record + ".args"), "DORNAKE2.DOC\n");
-  EXPECT_EQ(ReadFileBytes(record + ".data"), manual);
+  EXPECT_EQ(testing::ReadFileBytes(record + ".args"), "DORNAKE2.DOC\n");
+  EXPECT_EQ(testing::ReadFileBytes(record + ".data"), manual);
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), settings);
 
   const ScreenSnapshot screen = run.Screen();

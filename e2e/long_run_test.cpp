@@ -328,11 +328,11 @@ TEST(LongRunTest, TenThousandRandomKeystrokesEndInASaveThatLoadsBackAsTyped) {
   ASSERT_GE(script.keystrokes, kKeystrokes);
   RecordProperty("keystrokes", script.keystrokes);
 
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   // Standard input is a pipe, filled one cycle at a time so that the screen can be read
   // at each confirmation prompt. Held open for writing here, it ends after the last key.
-  TempDirectory pipes;
+  testing::TempDirectory pipes;
   const std::string pipe = pipes.File("keys");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const int keys = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);

@@ -74,8 +74,8 @@ class ManualPrintTest : public ::testing::Test {
     return saved.substr(0, saved.find("\r\n"));
   }
 
-  TempDirectory folder_;
-  TempDirectory interpreters_;
+  testing::TempDirectory folder_;
+  testing::TempDirectory interpreters_;
   std::optional<PtySession> run_;
 };
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "e2e/harness/screen_assertions.h"
-#include "e2e/harness/terminal_settings.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/terminal_settings.h"
 
 namespace dornake::e2e {
 namespace {
@@ -36,7 +36,7 @@ TEST(RedirectedInputTest, AScriptedRunEndsByItselfWithoutAskingForAKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDirectory folder;
+    testing::TempDirectory folder;
     folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
     folder.Write("keys", c.keys);
     SessionOptions options = SetupSession(folder);
@@ -61,7 +61,7 @@ TEST(RedirectedInputTest, AScriptedRunEndsByItselfWithoutAskingForAKey) {
 }
 
 TEST(RedirectedInputTest, AFailedEntryReportsBelowTheTypedText) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   folder.Write("keys", "\r\r\rab");
   SessionOptions options = SetupSession(folder);
@@ -114,7 +114,7 @@ TEST(RedirectedInputTest, AReadErrorIsADeviceIOErrorAndAPassingOneIsTriedAgain) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDirectory folder;
+    testing::TempDirectory folder;
     folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
     folder.Write("keys", keys);
     SessionOptions options = SetupSession(folder);
@@ -130,7 +130,7 @@ TEST(RedirectedInputTest, AReadErrorIsADeviceIOErrorAndAPassingOneIsTriedAgain) 
     EXPECT_EQ(screen.Contains(report), c.status.code == 1) << screen.Dump();
     EXPECT_FALSE(screen.Contains(std::string(kHitAnyKey))) << screen.Dump();
     EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(c.saved));
-    EXPECT_EQ(SettingsDifference(run.InitialSettings(), run.Settings()), "");
+    EXPECT_EQ(testing::SettingsDifference(run.InitialSettings(), run.Settings()), "");
   }
 }
 

@@ -3,8 +3,8 @@
 #include <regex>
 
 #include "e2e/harness/screen_assertions.h"
-#include "e2e/harness/terminal_settings.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/terminal_settings.h"
 
 namespace dornake::e2e {
 namespace {
@@ -18,7 +18,7 @@ ScreenSnapshot WhiteOnBlackClear() {
 }
 
 TEST(RunTest, AWholeRunChangesOneSettingSavesAndClearsInWhiteOnBlack) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", ConfigBytes(kFixtureSettings) + "a ninth line is never kept\r\n");
   PtySession run(SetupSession(folder));
   ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
@@ -68,7 +68,7 @@ TEST(RunTest, AWholeRunChangesOneSettingSavesAndClearsInWhiteOnBlack) {
 }
 
 TEST(RunTest, TheFinalClearShowsTheFunctionKeyLineSwitchedOnInAnEntry) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   PtySession run(SetupSession(folder));
   ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
@@ -86,7 +86,7 @@ TEST(RunTest, TheFinalClearShowsTheFunctionKeyLineSwitchedOnInAnEntry) {
 }
 
 TEST(RunTest, KeysThatAreNoAnswerAskAgainWithOneBeepEach) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   PtySession run(SetupSession(folder));
   ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
@@ -110,7 +110,7 @@ TEST(RunTest, KeysThatAreNoAnswerAskAgainWithOneBeepEach) {
 }
 
 TEST(RunTest, AMissingConfigurationIsReportedOnTheCyanScreen) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   PtySession run(SetupSession(folder));
   ASSERT_TRUE(ScreenReaches(run, TextAt(4, 1, std::string(kHitAnyKey))));
 
@@ -138,7 +138,7 @@ TEST(RunTest, AMissingConfigurationIsReportedOnTheCyanScreen) {
 }
 
 TEST(RunTest, CtrlCInAnEntryBreaksTheRunAndLeavesTheFileAlone) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   const std::string config = TestData("DORNAKE.CFG");
   folder.Write("DORNAKE.CFG", config);
   PtySession run(SetupSession(folder));
@@ -165,7 +165,7 @@ TEST(RunTest, CtrlCInAnEntryBreaksTheRunAndLeavesTheFileAlone) {
 TEST(RunTest, ATerminalNarrowerThan80ColumnsFailsWithIllegalFunctionCall) {
   for (const int columns : {60, 40}) {
     SCOPED_TRACE(::testing::Message() << columns << " columns");
-    TempDirectory folder;
+    testing::TempDirectory folder;
     folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
     SessionOptions options = SetupSession(folder);
     options.size = {25, columns};
@@ -184,7 +184,7 @@ TEST(RunTest, ATerminalNarrowerThan80ColumnsFailsWithIllegalFunctionCall) {
 // A terminal that can't place the cursor can't show the form: the report, and nothing
 // else, on a terminal left in its own mode.
 TEST(RunTest, ATerminalWithoutCursorAddressingFailsAtOnceAndIsLeftUntouched) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   SessionOptions options = SetupSession(folder);
   std::erase_if(options.environment,
@@ -197,12 +197,12 @@ TEST(RunTest, ATerminalWithoutCursorAddressingFailsAtOnceAndIsLeftUntouched) {
                                           "[0-9A-F]{4}:[0-9A-F]{4} *")))
       << run.Screen().Dump();
   EXPECT_EQ(run.Transcript().find('\x1b'), std::string::npos) << "no escape sequence is sent";
-  EXPECT_EQ(SettingsDifference(run.InitialSettings(), run.Settings()), "");
+  EXPECT_EQ(testing::SettingsDifference(run.InitialSettings(), run.Settings()), "");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
 }
 
 TEST(RunTest, ANarrowTerminalThatObeysIsWidenedAndGivenBackItsSize) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   SessionOptions options = SetupSession(folder);
   options.size = {25, 60};

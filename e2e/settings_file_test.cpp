@@ -3,16 +3,16 @@
 #include <unistd.h>
 
 #include "e2e/harness/screen_assertions.h"
-#include "e2e/harness/terminal_settings.h"
 #include "e2e/testing/setup_run.h"
 #include "setup/testing/special_files.h"
+#include "testing/terminal_settings.h"
 
 namespace dornake::e2e {
 namespace {
 
 TEST(SettingsFileTest, AReadOnlyFileLoadsButIsNotSavedAndStaysAsItWas) {
   if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
-  TempDirectory folder;
+  testing::TempDirectory folder;
   const std::string config = TestData("DORNAKE.CFG");
   WriteReadOnlyFixture(folder);
 
@@ -37,7 +37,7 @@ TEST(SettingsFileTest, AReadOnlyFileLoadsButIsNotSavedAndStaysAsItWas) {
 }
 
 TEST(SettingsFileTest, ANameWithCommasIsSavedSoThatItLoadsBackWhole) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   SettingTexts settings = kFixtureSettings;
   settings[0] = "\"Smith, Jones & Co\"";
   folder.Write("DORNAKE.CFG", ConfigBytes(settings));
@@ -62,7 +62,7 @@ TEST(SettingsFileTest, AFileThatIsNotRegularFailsTheLoadAtOnceAndIsLeftAlone) {
   const std::string report = "Path/File access error in module DRN3SET  at address ";
   for (const testing::SpecialFile& special : testing::SpecialFiles()) {
     SCOPED_TRACE(special.name);
-    TempDirectory folder;
+    testing::TempDirectory folder;
     const testing::MadeSpecialFile node(special.kind, folder.File("DORNAKE.CFG"));
     if (!node.made()) continue;  // a device node needs the right to make one
     PtySession run(SetupSession(folder));
@@ -72,7 +72,7 @@ TEST(SettingsFileTest, AFileThatIsNotRegularFailsTheLoadAtOnceAndIsLeftAlone) {
         << run.Screen().Dump();
     const std::optional<ExitStatus> status = PressUntilExit(run);
     EXPECT_EQ(status, ExitStatus::Exited(1));
-    EXPECT_EQ(SettingsDifference(run.InitialSettings(), run.Settings()), "");
+    EXPECT_EQ(testing::SettingsDifference(run.InitialSettings(), run.Settings()), "");
     EXPECT_TRUE(node.Unchanged());
     EXPECT_EQ(node.Unread(), "");
     EXPECT_EQ(std::filesystem::directory_iterator(folder.path())->path().filename(), "DORNAKE.CFG");

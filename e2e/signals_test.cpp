@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "e2e/harness/screen_assertions.h"
-#include "e2e/harness/terminal_settings.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/terminal_settings.h"
 
 // Signals sent to a running program, a terminal that changes its size, and one that goes
 // away: the terminal is handed back as it was found, DORNAKE.CFG holds the old content
@@ -35,7 +35,7 @@ struct NamedSignal {
 constexpr NamedSignal kEndingSignals[] = {
     {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}};
 
-std::vector<std::string> FolderEntries(const TempDirectory& folder) {
+std::vector<std::string> FolderEntries(const testing::TempDirectory& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     names.push_back(entry.path().filename().string());
@@ -94,7 +94,7 @@ class HeldSave {
   }
 
  private:
-  TempDirectory holds_;
+  testing::TempDirectory holds_;
   std::string fifo_;
   int writer_ = -1;
 };
@@ -111,17 +111,17 @@ class SignalsTest : public ::testing::Test {
 
   // A run in a folder of its own, with the fixture as its file, on a terminal whose
   // settings no program would set by itself.
-  SessionOptions Options(const TempDirectory& folder) const {
+  SessionOptions Options(const testing::TempDirectory& folder) const {
     folder.Write(kFile, old_);
     SessionOptions options = SetupSession(folder);
-    options.initial_settings = UnusualSettings();
+    options.initial_settings = testing::UnusualSettings();
     return options;
   }
 
   // The terminal as it was found, the file old or new and whole, no other file.
-  void ExpectHandedBackAndWhole(PtySession& run, const TempDirectory& folder,
+  void ExpectHandedBackAndWhole(PtySession& run, const testing::TempDirectory& folder,
                                 const std::optional<std::string>& only = {}) {
-    EXPECT_EQ(SettingsDifference(run.InitialSettings(), run.Settings()), "");
+    EXPECT_EQ(testing::SettingsDifference(run.InitialSettings(), run.Settings()), "");
     const std::string content = folder.Read(kFile);
     if (only) {
       EXPECT_EQ(content, *only);
@@ -159,7 +159,7 @@ TEST_F(SignalsTest, ASignalAtTheFormOrInAnEntryHandsTheTerminalBackAndLeavesTheF
   for (const Place& place : {Place{"at the form", ToTheForm}, Place{"in an entry", IntoAnEntry}}) {
     for (const NamedSignal& signal : kEndingSignals) {
       SCOPED_TRACE(std::string(signal.name) + " " + place.name);
-      TempDirectory folder;
+      testing::TempDirectory folder;
       PtySession run(Options(folder));
       ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
       place.reach(run);
@@ -174,7 +174,7 @@ TEST_F(SignalsTest, ASignalAtTheFormOrInAnEntryHandsTheTerminalBackAndLeavesTheF
 TEST_F(SignalsTest, ASignalDuringTheSaveLeavesTheFileWholeAndNoOtherFile) {
   for (const NamedSignal& signal : kEndingSignals) {
     SCOPED_TRACE(signal.name);
-    TempDirectory folder;
+    testing::TempDirectory folder;
     HeldSave hold;
     SessionOptions options = Options(folder);
     options.environment = hold.Environment();
@@ -195,7 +195,7 @@ TEST_F(SignalsTest, ASignalDuringTheSaveLeavesTheFileWholeAndNoOtherFile) {
 }
 
 TEST_F(SignalsTest, ANewWindowSizeInAnEntryDrawsTheScreenAgainAndTheEntryGoesOn) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   PtySession run(Options(folder));
   ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
   run.Type("\r\rSara");
@@ -261,7 +261,7 @@ TEST_F(SignalsTest, ATerminalThatGoesAwayEndsTheRunAtOnceWithoutSpinning) {
   };
   for (const Case& c : {Case{"hang-up", false}, Case{"hang-up ignored", true}}) {
     SCOPED_TRACE(c.name);
-    TempDirectory folder;
+    testing::TempDirectory folder;
     SessionOptions options = Options(folder);
     if (c.hang_up_ignored) {
       options.arguments = {"-c", "trap '' HUP && exec \"$0\"", options.program};

@@ -5,8 +5,8 @@
 
 #include "e2e/harness/pc_colour.h"
 #include "e2e/harness/screen_assertions.h"
-#include "e2e/harness/terminal_settings.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/terminal_settings.h"
 
 namespace dornake::e2e {
 namespace {
@@ -55,11 +55,11 @@ TEST(TerminalRestoreTest, EveryEndHandsTheTerminalBackAsItWasFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDirectory folder;
+    testing::TempDirectory folder;
     if (c.config) folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
     SessionOptions options = SetupSession(folder);
     options.size.columns = c.columns;
-    options.initial_settings = UnusualSettings();
+    options.initial_settings = testing::UnusualSettings();
     PtySession run(options);
     const ::testing::AssertionResult taken = TerminalTaken(run);
     EXPECT_TRUE(taken);
@@ -71,7 +71,7 @@ TEST(TerminalRestoreTest, EveryEndHandsTheTerminalBackAsItWasFound) {
     EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), *status), c.statuses.end())
         << status->Describe();
 
-    EXPECT_EQ(SettingsDifference(run.InitialSettings(), run.Settings()), "");
+    EXPECT_EQ(testing::SettingsDifference(run.InitialSettings(), run.Settings()), "");
     const ScreenSnapshot screen = run.Screen();
     EXPECT_TRUE(screen.cursor_visible) << screen.Dump();
     EXPECT_EQ(screen.pen_foreground, kDefaultColour);
@@ -101,7 +101,7 @@ TEST(TerminalRestoreTest, TheCursorStyleAndModesComeBackAsTheUserHadThem) {
                              }};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDirectory folder;
+    testing::TempDirectory folder;
     if (c.config) folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
     SessionOptions options = SetupSession(folder);
     options.terminal_setup = "\x1b[6 q\x1b[?12l\x1b[?7l";

@@ -27,7 +27,7 @@ constexpr std::string_view kEnded = "the program has ended";
 
 class TmuxTest : public ::testing::Test {
  protected:
-  SessionOptions InTmux(const TempDirectory& folder, TerminalSize size) {
+  SessionOptions InTmux(const testing::TempDirectory& folder, TerminalSize size) {
     folder.Write("tmux.conf", kConfiguration);
     SessionOptions options = SetupSession(folder);
     options.program = "/usr/bin/tmux";
@@ -49,7 +49,7 @@ class TmuxTest : public ::testing::Test {
 
 TEST_F(TmuxTest, EscThenTypingReplacesTheValueAndTheCursorIsHandedBack) {
   if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   PtySession run(InTmux(folder, {30, 120}));
   ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kReady))));

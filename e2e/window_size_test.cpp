@@ -33,7 +33,7 @@ TEST(WindowSizeTest, TheFormAndALongValueShowAtTheTopLeftOfALargerTerminal) {
     SCOPED_TRACE(::testing::Message() << size.columns << "x" << size.rows);
     SettingTexts settings = kFixtureSettings;
     settings[0] = kLetters.substr(0, 50);  // longer than the 38 columns left: on the next row
-    TempDirectory folder;
+    testing::TempDirectory folder;
     folder.Write("DORNAKE.CFG", ConfigBytes(settings));
     SessionOptions options = SetupSession(folder);
     options.size = size;
@@ -58,7 +58,7 @@ TEST(WindowSizeTest, TheFormAndALongValueShowAtTheTopLeftOfALargerTerminal) {
 }
 
 TEST(WindowSizeTest, AResizeInAnEntryShowsTheScreenClippedThenWholeAgain) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   PtySession run(SetupSession(folder));
   ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));

@@ -141,6 +141,8 @@ class FuzzHost final : public dornake::ConsoleHost {
   bool SetWidth(const Screen&, int columns) override { return columns == dornake::kScreenColumns; }
   void Present(const Screen&) override {}
   void Bell(const Screen&) override {}
+  // The keys run out, they never fail.
+  bool InputFailed() const override { return false; }
   std::optional<Key> WaitKey(const Screen& screen) override {
     CheckWait(screen);
     if (keys_.empty()) return std::nullopt;

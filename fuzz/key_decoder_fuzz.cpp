@@ -56,7 +56,8 @@ void CheckKey(const Key& key) {
       Check(key.code == 0, "a function key with a character", key);
       break;
     case KeyName::Alt:
-      Check(IsAltKey(key.code), "Alt with a key that is no letter, digit, minus or equals", key);
+      Check(dornake::IsAltKey(key.code), "Alt with a key that is no letter, digit, minus or equals",
+            key);
       Check(key.function == 0, "an Alt key with a function number", key);
       break;
     default:

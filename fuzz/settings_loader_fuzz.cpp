@@ -85,22 +85,43 @@ class MemoryFileSystem final : public dornake::FileSystem {
     open_ = false;
     return 0;
   }
+  // DORNAKE.CFG is a regular file, by its name and once open.
   int PathStatus(const std::string&, struct stat& status) override {
-    status = {};
-    status.st_mode = S_IFDIR | 0755;
-    status.st_nlink = 2;
-    return 0;
+    return FileStatus(kFd, status);
   }
   ssize_t Write(int, std::span<const std::uint8_t>) override { Fail("wrote while loading"); }
   int Sync(int) override { Fail("flushed while loading"); }
   int Truncate(int, off_t) override { Fail("truncated while loading"); }
-  int FileStatus(int, struct stat&) override { return -ENOSYS; }
+  int FileStatus(int, struct stat& status) override {
+    status = {};
+    status.st_mode = S_IFREG | 0644;
+    status.st_nlink = 1;
+    status.st_size = static_cast<off_t>(file_.size());
+    return 0;
+  }
   int ChangeMode(int, mode_t) override { Fail("changed a mode while loading"); }
   int ChangeOwner(int, uid_t, gid_t) override { Fail("changed an owner while loading"); }
   int LinkStatus(const std::string&, struct stat&) override { return -ENOSYS; }
   int ReadLink(const std::string&, std::string&) override { return -ENOSYS; }
   int Rename(const std::string&, const std::string&) override { Fail("renamed while loading"); }
   int Unlink(const std::string&) override { Fail("removed a file while loading"); }
+  ssize_t WriteAt(int, std::span<const std::uint8_t>, off_t) override {
+    Fail("wrote while loading");
+  }
+  int Reserve(int, off_t) override { Fail("reserved room while loading"); }
+  int SizeLimit(rlim_t&) override { Fail("asked the size limit while loading"); }
+  int Lock(int) override { Fail("locked the file while loading"); }
+  int ListAttributes(int, std::string&) override { Fail("listed attributes while loading"); }
+  int GetAttribute(int, const std::string&, std::string&) override {
+    Fail("read an attribute while loading");
+  }
+  int SetAttribute(int, const std::string&, const std::string&) override {
+    Fail("set an attribute while loading");
+  }
+  int RemoveAttribute(int, const std::string&) override {
+    Fail("removed an attribute while loading");
+  }
+  int RenameNew(const std::string&, const std::string&) override { Fail("renamed while loading"); }
   std::uint32_t ProcessId() override { return 1; }
 
  private:

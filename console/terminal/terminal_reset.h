@@ -8,6 +8,9 @@
 
 namespace dornake {
 
+// The questions and the reset below are listed, with every other sequence the program
+// sends, in doc/terminal-sequences.md.
+
 // What the terminal had before the run, as far as it answered when asked: the cursor's
 // style, xterm's cursor blink mode, and whether the cursor was shown.
 struct FoundTerminal {

@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "console/terminal/signal_policy.h"
+#include "process/write_all.h"
 
 namespace dornake {
 
@@ -32,7 +33,8 @@ bool ProgramHolds() {
   return g_holder == static_cast<sig_atomic_t>(TerminalHolder::Program);
 }
 
-// Signal-safe from here to the handlers' end.
+// Signal-safe from here to the handlers' end. The reset bytes have a loop of their own
+// here, so that nothing a handler runs lies outside this stretch of code.
 void HandBack() {
   if (!ProgramHolds()) return;
   std::size_t sent = 0;
@@ -268,13 +270,10 @@ bool TryAgain(Tty& tty, int error) {
 }
 
 bool WriteAll(Tty& tty, int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = tty.Write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
+  return WriteEveryByte(bytes, [&](const std::uint8_t* data, std::size_t size) {
+           const ssize_t put = tty.Write(fd, data, size);
+           return put < 0 ? -static_cast<ssize_t>(errno) : put;
+         }) == 0;
 }
 
 termios RawSettings(const termios& found) {

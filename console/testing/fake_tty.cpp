@@ -6,30 +6,6 @@
 
 namespace dornake::testing {
 
-termios CookedSettings() {
-  termios cooked{};
-  cooked.c_iflag = BRKINT | ICRNL | IXON | IXANY | IMAXBEL | IUTF8;
-  cooked.c_oflag = OPOST | ONLCR;
-  cooked.c_cflag = CS7 | PARENB | CREAD | HUPCL;
-  cooked.c_lflag = ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN;
-  cooked.c_cc[VINTR] = 3;
-  cooked.c_cc[VQUIT] = 28;
-  cooked.c_cc[VERASE] = 127;
-  cooked.c_cc[VEOF] = 4;
-  cooked.c_cc[VSUSP] = 26;
-  cooked.c_cc[VMIN] = 0;
-  cooked.c_cc[VTIME] = 5;
-  cfsetispeed(&cooked, B38400);
-  cfsetospeed(&cooked, B38400);
-  return cooked;
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
 FakeTty::FakeTty() : settings(CookedSettings()) {}
 
 void FakeTty::Send(int fd, std::string_view bytes, long long at) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/terminal/tty.h"
+#include "testing/terminal_settings.h"
 
 namespace dornake::testing {
 
@@ -120,12 +121,5 @@ class FakeTty : public Tty {
   std::map<int, Channel> channels_;
   std::optional<long long> hang_up_at_;
 };
-
-// Settings of a terminal as a shell leaves it: line editing, echo, signals, flow control,
-// output processing.
-termios CookedSettings();
-
-// Whether two settings are the same in every mode, control character and speed.
-bool SameSettings(const termios& a, const termios& b);
 
 }  // namespace dornake::testing

@@ -6,6 +6,10 @@ namespace dornake::e2e {
 
 namespace {
 
+// These tables are the harness's own, written apart from the program's palette on
+// purpose: they are the independent check of the colours the program sends, so a wrong
+// entry in the program's palette cannot also pass here.
+
 // ANSI numbers red and blue, and yellow and cyan, the other way round from the PC's.
 constexpr std::array<int, 8> kPcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "e2e/harness/screen_assertions.h"
-#include "e2e/harness/temp_directory.h"
-#include "e2e/harness/terminal_settings.h"
+#include "testing/temp_directory.h"
+#include "testing/terminal_settings.h"
 
 namespace dornake::e2e {
 namespace {
@@ -56,7 +56,7 @@ TEST(PtySessionTest, ColoursOfTheProgramArePcColours) {
 }
 
 TEST(PtySessionTest, StartsInItsFolderWithTheTerminalAsControllingTerminal) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   SessionOptions options = Shell(
       "pwd; stty size; [ -t 0 ] && [ -t 1 ] && echo both-tty; "
       "[ \"$(ps -o sid= -p $$)\" -eq $$ ] && echo own-session; "
@@ -75,7 +75,7 @@ TEST(PtySessionTest, StartsInItsFolderWithTheTerminalAsControllingTerminal) {
 }
 
 TEST(PtySessionTest, StandardInputFromAFileLeavesOutputOnTheTerminal) {
-  TempDirectory folder;
+  testing::TempDirectory folder;
   folder.Write("keys", "first line\nsecond\n");
   SessionOptions options =
       Shell("read a; read b; [ -t 0 ] || echo \"in:file\"; [ -t 1 ] && echo \"out:tty $a/$b\"");
@@ -143,17 +143,17 @@ TEST(PtySessionTest, SignalsAndHangUpEndTheProgram) {
 
 TEST(PtySessionTest, SettingsOfTheTerminalBeforeAndAfter) {
   SessionOptions options = Shell("stty raw -echo; echo changed; exec sleep 30");
-  options.initial_settings = UnusualSettings();
+  options.initial_settings = testing::UnusualSettings();
   PtySession session(options);
-  EXPECT_EQ(SettingsDifference(UnusualSettings(), session.InitialSettings()), "");
+  EXPECT_EQ(testing::SettingsDifference(testing::UnusualSettings(), session.InitialSettings()), "");
   ASSERT_TRUE(ScreenReaches(session, ScreenContains("changed")));
   const termios during = session.Settings();
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
-  EXPECT_NE(SettingsDifference(session.InitialSettings(), during), "");
+  EXPECT_NE(testing::SettingsDifference(session.InitialSettings(), during), "");
   session.Signal(SIGKILL);
   ASSERT_TRUE(ProgramEndsWith(session, ExitStatus::Killed(SIGKILL)));
   // Nobody restored them: the terminal keeps what the program left.
-  EXPECT_EQ(SettingsDifference(during, session.Settings()), "");
+  EXPECT_EQ(testing::SettingsDifference(during, session.Settings()), "");
 }
 
 TEST(PtySessionTest, ResizeSendsWindowChangeToTheProgram) {

@@ -8,21 +8,20 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "e2e/harness/temp_directory.h"
+#include "process/process_strings.h"
+#include "testing/temp_directory.h"
 
 namespace dornake::e2e {
 
 ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment) {
-  const TempDirectory logs;
+  const testing::TempDirectory logs;
   const std::string out = logs.File("out");
   const std::string err = logs.File("err");
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  const NullEndedArray argv(words);
+  const NullEndedArray envp(environment);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -35,7 +35,7 @@ std::string SetupProgram() {
 }
 
 std::string TestData(std::string_view name) {
-  return ReadFileBytes(std::filesystem::path(DORNAKE_E2E_TESTDATA) / name);
+  return testing::ReadFileBytes(std::filesystem::path(DORNAKE_E2E_TESTDATA) / name);
 }
 
 bool CanRunAsNobody() {
@@ -46,7 +46,7 @@ std::vector<std::string> AsNobody(const std::string& program) {
   return {"--reuid=65534", "--regid=65534", "--clear-groups", program};
 }
 
-void WriteReadOnlyFixture(const TempDirectory& folder) {
+void WriteReadOnlyFixture(const testing::TempDirectory& folder) {
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   if (::chmod(folder.File("DORNAKE.CFG").c_str(), 0444) != 0 ||
       ::chmod(folder.path().c_str(), 0777) != 0) {
@@ -75,7 +75,7 @@ std::string ConfigBytes(const SettingTexts& settings) {
   return bytes;
 }
 
-SessionOptions SetupSession(const TempDirectory& folder) {
+SessionOptions SetupSession(const testing::TempDirectory& folder) {
   SessionOptions options;
   options.program = SetupProgram();
   options.environment = TerminalEnvironment();

@@ -9,7 +9,7 @@
 
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/screen_snapshot.h"
-#include "e2e/harness/temp_directory.h"
+#include "testing/temp_directory.h"
 
 namespace dornake::e2e {
 
@@ -36,7 +36,7 @@ inline const SettingTexts kFixtureSettings = {
 std::string ConfigBytes(const SettingTexts& settings);
 
 // The program on an 80x25 xterm-like terminal, in `folder`.
-SessionOptions SetupSession(const TempDirectory& folder);
+SessionOptions SetupSession(const testing::TempDirectory& folder);
 
 // The cell colours of the dialogue, as PC colour numbers.
 inline constexpr int kBlack = 0;
@@ -79,7 +79,7 @@ bool CanRunAsNobody();
 // setpriv's arguments that run `program` as nobody, to which the program's own follow.
 std::vector<std::string> AsNobody(const std::string& program);
 // Gives `folder` the fixture's DORNAKE.CFG, read-only, in a folder anyone may write.
-void WriteReadOnlyFixture(const TempDirectory& folder);
+void WriteReadOnlyFixture(const testing::TempDirectory& folder);
 
 // At the form: Enter on every entry, Y, then N at the manual offer; the run ends with 0.
 ::testing::AssertionResult SaveUnchanged(PtySession& run);

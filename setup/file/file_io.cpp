@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "process/write_all.h"
+
 namespace dornake {
 
 namespace {
@@ -17,27 +19,17 @@ int OpenFile(FileSystem& files, const std::string& path, int flags, mode_t mode)
 }
 
 int WriteAll(FileSystem& files, int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = files.Write(fd, bytes);
-    if (written == -EINTR) continue;
-    if (written < 0) return static_cast<int>(written);
-    // A write that takes nothing would never finish.
-    if (written == 0) return -ENOSPC;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return 0;
+  return WriteEveryByte(bytes, [&](const std::uint8_t* data, std::size_t size) {
+    return files.Write(fd, std::span(data, size));
+  });
 }
 
 int WriteAllAt(FileSystem& files, int fd, std::span<const std::uint8_t> bytes, off_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t written = files.WriteAt(fd, bytes, offset);
-    if (written == -EINTR) continue;
-    if (written < 0) return static_cast<int>(written);
-    if (written == 0) return -ENOSPC;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-    offset += static_cast<off_t>(written);
-  }
-  return 0;
+  return WriteEveryByte(bytes, [&](const std::uint8_t* data, std::size_t size) {
+    const ssize_t written = files.WriteAt(fd, std::span(data, size), offset);
+    if (written > 0) offset += static_cast<off_t>(written);
+    return written;
+  });
 }
 
 int ReadUpTo(FileSystem& files, int fd, std::size_t length, std::string& bytes) {

@@ -11,21 +11,22 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "command/testing/run_program.h"
 #include "console/model/program_end.h"
 #include "console/testing/scripted_host.h"
 #include "setup/file/file_system.h"
 #include "setup/flow/setup_flow.h"
 #include "setup/flow/setup_form.h"
+#include "testing/run_program.h"
+#include "testing/temp_directory.h"
 
 namespace dornake {
 namespace {
 
-using command::testing::BinaryDirectory;
-using command::testing::ReadFile;
-using command::testing::TemporaryFolder;
+using testing::BinaryDirectory;
+using testing::ReadFileOrNothing;
 using testing::RowText;
 using testing::ScriptedHost;
+using testing::TempDirectory;
 using testing::TextAt;
 using EventKind = ScriptedHost::EventKind;
 namespace fs = std::filesystem;
@@ -276,7 +277,7 @@ class InterpreterRun : public ::testing::Test {
   InterpreterRun() : old_folder_(fs::current_path()) { fs::current_path(work_.path()); }
   ~InterpreterRun() override { fs::current_path(old_folder_); }
 
-  TemporaryFolder work_;
+  TempDirectory work_;
   fs::path old_folder_;
   fs::path recorder_ = BinaryDirectory() / "testing" / "dornake-recorder";
 };
@@ -300,15 +301,15 @@ TEST_F(InterpreterRun, TheComspecProgramRunsOnTheHandedBackTerminalInTheWorkingF
       "sigint:default\nsigquit:default\nsigchld-blocked:0\n" + "stdin:" + host.SlaveName() +
       "\nstdout:" + host.SlaveName() + "\nstderr:" + host.SlaveName() + "\n" +
       "canonical:1\necho:1\nsignals:1\nsigxfsz:default\n";
-  EXPECT_EQ(ReadFile(record), expected);
+  EXPECT_EQ(ReadFileOrNothing(record), expected);
   EXPECT_NE(host.ShownOnceItHolds("interpreter was here").find("interpreter was here"),
             std::string::npos);
 }
 
 TEST_F(InterpreterRun, TheStandInPrintsTheManualThroughTheSpoolerOnThePath) {
   const std::string manual = "DORNAKE MANUAL\r\nPage 1\r\n";
-  work_.Write("DORNAKE2.DOC", manual);
-  TemporaryFolder spool;
+  work_.Write("DORNAKE2.DOC", manual, testing::kOwnerReadWrite);
+  TempDirectory spool;
   spool.Write("lp",
               "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (spool.path() / "args").string() +
                   "'\n/bin/cat \"$1\" > '" + (spool.path() / "input").string() + "'\n",
@@ -321,8 +322,8 @@ TEST_F(InterpreterRun, TheStandInPrintsTheManualThroughTheSpoolerOnThePath) {
   PrintManual(console,
               {RealProcessRunner(), {"PATH=" + spool.path().string()}, BinaryDirectory().string()});
 
-  EXPECT_EQ(ReadFile(spool.path() / "args"), "DORNAKE2.DOC\n");
-  EXPECT_EQ(ReadFile(spool.path() / "input"), manual);
+  EXPECT_EQ(ReadFileOrNothing(spool.path() / "args"), "DORNAKE2.DOC\n");
+  EXPECT_EQ(ReadFileOrNothing(spool.path() / "input"), manual);
   EXPECT_NE(host.ShownOnceItHolds("sent to the printer").find("DORNAKE2.DOC sent to the printer"),
             std::string::npos);
 }
@@ -374,7 +375,7 @@ TEST_F(RunThatPrints, AMissingInterpreterIsReportedAfterTheSettingsWereSaved) {
     SCOPED_TRACE(c.environment.empty() ? c.program_directory : c.environment[0]);
     SetupRun run;
     Start(run, c.environment, c.program_directory);
-    EXPECT_EQ(ReadFile(work_.path() / "DORNAKE.CFG").substr(0, 8), "Globex\r\n");
+    EXPECT_EQ(ReadFileOrNothing(work_.path() / "DORNAKE.CFG").substr(0, 8), "Globex\r\n");
     const Screen& screen = AtLastKeyRead(run);
     EXPECT_EQ(TextAt(screen, 22, 1, 56),
               "Illegal function call in module DRN3SET  at address 1205");

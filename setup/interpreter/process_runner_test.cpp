@@ -10,15 +10,16 @@
 #include <csignal>
 #include <map>
 
-#include "command/testing/run_program.h"
 #include "setup/file/file_size_signal.h"
+#include "testing/run_program.h"
+#include "testing/temp_directory.h"
 
 namespace dornake {
 namespace {
 
-using command::testing::BinaryDirectory;
-using command::testing::ReadFile;
-using command::testing::TemporaryFolder;
+using testing::BinaryDirectory;
+using testing::ReadFileOrNothing;
+using testing::TempDirectory;
 namespace fs = std::filesystem;
 
 // Records the calls made to it; starts fail with `start_error`, waits give the errors
@@ -97,9 +98,9 @@ class RealRunChild : public ::testing::Test {
     environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
     return RunChild(RealProcessRunner(), recorder_, {"recorder", "/C", "two words"}, environment);
   }
-  std::string Record() const { return ReadFile(record_); }
+  std::string Record() const { return ReadFileOrNothing(record_); }
 
-  TemporaryFolder work_;
+  TempDirectory work_;
   fs::path old_folder_;
   fs::path record_ = work_.path() / "record";
   std::string recorder_ = (BinaryDirectory() / "testing" / "dornake-recorder").string();

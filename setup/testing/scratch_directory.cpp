@@ -32,17 +32,15 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-ScratchDirectory::ScratchDirectory() : previous_(CurrentDirectory()) {
-  std::string pattern = std::filesystem::temp_directory_path() / "dornake-settings-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+ScratchDirectory::ScratchDirectory()
+    : previous_(CurrentDirectory()), path_(folder_.path().string()) {
   if (::chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
 }
 
+// Back to the folder of before, and then the folder goes with everything in it.
 ScratchDirectory::~ScratchDirectory() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
-  std::filesystem::remove_all(path_, ignored);
 }
 
 ScopedUmask::ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/temp_directory.h"
+
 namespace dornake::testing {
 
 // A fresh folder that is the working directory while the object lives; removed with
@@ -22,8 +24,9 @@ class ScratchDirectory {
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
   std::string previous_;
+  TempDirectory folder_;
+  std::string path_;
 };
 
 // The umask for as long as the object lives.

@@ -9,15 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/model/failure.h"
+#include "e2e/testing/setup_run.h"
+#include "testing/temp_directory.h"
 
 namespace dornake {
 namespace {
@@ -29,48 +29,12 @@ struct ProgramEnd {
   std::string output;
 };
 
-std::string SetupBinary() {
-  const char* directory = std::getenv("DORNAKE_BINARY_DIR");
-  return directory == nullptr ? std::string() : std::string(directory) + "/dornake-setup";
-}
-
-void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out) << "cannot write " << path;
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A fresh folder, removed with everything in it afterwards.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = std::filesystem::temp_directory_path() / "dornake-entry-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Runs the program in `folder` with `keys` as its standard input, in a new session so
 // that no controlling terminal can be opened; files it writes may grow to `size_limit`.
-ProgramEnd RunWithKeys(const Folder& folder, std::string_view keys,
+ProgramEnd RunWithKeys(const testing::TempDirectory& folder, std::string_view keys,
                        rlim_t size_limit = RLIM_INFINITY) {
-  WriteBytes(folder.path() / "keys.in", keys);
-  const std::string binary = SetupBinary();
+  folder.Write("keys.in", keys);
+  const std::string binary = e2e::SetupProgram();
   const std::string directory = folder.path();
   const pid_t child = fork();
   if (child == 0) {
@@ -103,7 +67,7 @@ ProgramEnd RunWithKeys(const Folder& folder, std::string_view keys,
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
-  end.output = ReadBytes(folder.path() / "output");
+  end.output = testing::ReadFileOrNothing(folder.path() / "output");
   return end;
 }
 
@@ -120,19 +84,17 @@ const std::vector<std::string> kLoaded = {
 class RedirectedInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(access(SetupBinary().c_str(), X_OK), 0)
-        << "the built program is missing: " << SetupBinary();
-    ASSERT_FALSE(folder_.path().empty());
-    WriteBytes(Config(), ConfigOf(kLoaded));
+    ASSERT_EQ(access(e2e::SetupProgram().c_str(), X_OK), 0)
+        << "the built program is missing: " << e2e::SetupProgram();
+    folder_.Write("DORNAKE.CFG", ConfigOf(kLoaded));
   }
 
   ProgramEnd Run(std::string_view keys, rlim_t size_limit = RLIM_INFINITY) {
     return RunWithKeys(folder_, keys, size_limit);
   }
-  std::string Saved() const { return ReadBytes(Config()); }
-  std::filesystem::path Config() const { return folder_.path() / "DORNAKE.CFG"; }
+  std::string Saved() const { return testing::ReadFileOrNothing(folder_.path() / "DORNAKE.CFG"); }
 
-  Folder folder_;
+  testing::TempDirectory folder_;
 };
 
 TEST_F(RedirectedInput, BytesAreTheKeysOfTheEntryLines) {

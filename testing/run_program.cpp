@@ -1,4 +1,4 @@
-#include "command/testing/run_program.h"
+#include "testing/run_program.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,20 +8,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-namespace dornake::command::testing {
+#include "process/process_strings.h"
+
+namespace dornake::testing {
 
 namespace {
-
-std::vector<char*> NullEnded(const std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 // Reads both pipes until both are closed or the deadline passes.
 bool Collect(int out_fd, int err_fd, std::string& out, std::string& err,
@@ -60,8 +53,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  const std::vector<char*> argv = NullEnded(arguments);
-  const std::vector<char*> envp = NullEnded(environment);
+  const NullEndedArray argv(arguments);
+  const NullEndedArray envp(environment);
   const std::string folder = directory.string();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -94,34 +87,4 @@ std::filesystem::path BinaryDirectory() {
   return directory;
 }
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dornake-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TemporaryFolder::Write(const std::string& name, const std::string& content,
-                                             std::filesystem::perms permissions) {
-  const std::filesystem::path file = path_ / name;
-  std::filesystem::create_directories(file.parent_path());
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << content;
-  }
-  std::filesystem::permissions(file, permissions);
-  return file;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-}  // namespace dornake::command::testing
+}  // namespace dornake::testing
