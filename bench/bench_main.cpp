@@ -16,6 +16,7 @@
 
 #include "bench/report.h"
 #include "bench/startup_figures.h"
+#include "bench/system_call_figures.h"
 #include "bench/wire_figures.h"
 #include "bench/work_figures.h"
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   }
   programs.dialog = InPath("dialog");
   programs.valgrind = InPath("valgrind");
+  programs.strace = InPath("strace");
 
   dornake::bench::Report report;
   bool failed = false;
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
   if (form > 0) dornake::bench::AddFormAgainstDialog(form, dialog, report);
   part("run", "Whole run", [&] { dornake::bench::MeasureWholeRun(programs, report); });
   part("work", "Work in-process", [&] { dornake::bench::MeasureWork(programs, report); });
+  part("syscalls", "System calls", [&] { dornake::bench::MeasureSystemCalls(programs, report); });
 
   std::printf("%s", report.Table().c_str());
   std::printf(
@@ -101,8 +104,8 @@ int main(int argc, char** argv) {
       "the screen and of erasing it first, then for each run of changed cells one shortest\n"
       "cursor move, its characters and a colour change where the pair changes (blanks may\n"
       "be erased), plus the cursor's final move, shape and visibility and one byte per bell.\n"
-      "The form's bound counts the cells only. Bytes per key are averages over the keys\n"
-      "counted, each measured once the screen has settled.\n");
+      "The form's bound counts its cells, its cursor and its bell. Bytes per key are\n"
+      "averages over the keys counted, each measured once the screen has settled.\n");
   std::ofstream out(json, std::ios::trunc);
   out << report.Json();
   if (!out.flush()) {

@@ -17,6 +17,7 @@ struct Programs {
   std::string work_bench;  // the in-process bench, run under callgrind
   std::string dialog;      // empty: not installed
   std::string valgrind;    // empty: not installed
+  std::string strace;      // empty: not installed
 };
 
 // The bytes an xterm sends for the keys used.

@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 
 scripts/install-deps.sh
-# valgrind counts the instructions, dialog is the peer: without them the benchmark
-# says what it could not measure and shows the rest.
-for tool in valgrind dialog; do
+# valgrind counts the instructions, strace the system calls, dialog is the peer:
+# without them the benchmark says what it could not measure and shows the rest.
+for tool in valgrind strace dialog; do
   scripts/install-deps.sh "$tool" || echo "bench: $tool could not be installed; its figures are left out"
 done
 

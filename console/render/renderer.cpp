@@ -96,6 +96,7 @@ class Painter {
       DrawRowCheapest(row, out);
       // Cells that look right take the screen's own form (a blank's foreground), so
       // that the next render finds the row equal at once.
+      if (RowShowsRight(row)) continue;
       for (int column = 1; column <= columns_; ++column) {
         if (ShowsRight(row, column)) Shown(row, column) = Wanted(row, column);
       }
@@ -143,8 +144,18 @@ class Painter {
   }
 
   int FirstWrong(int row) const {
+    const Cell* shown = &terminal_.cells[Screen::Index(row, 1)];
+    const Cell* wanted = &wanted_[Screen::Index(row, 1)];
     int column = 1;
-    while (column < columns_ && ShowsRight(row, column)) ++column;
+    while (column < columns_ && LooksSame(shown[column - 1], wanted[column - 1])) ++column;
+    return column;
+  }
+
+  int LastWrong(int row, int first) const {
+    const Cell* shown = &terminal_.cells[Screen::Index(row, 1)];
+    const Cell* wanted = &wanted_[Screen::Index(row, 1)];
+    int column = columns_;
+    while (column > first && LooksSame(shown[column - 1], wanted[column - 1])) --column;
     return column;
   }
 
@@ -152,9 +163,8 @@ class Painter {
   // and that the terminal can make without changing what lies beyond the screen.
   std::vector<Shift> ShiftsWorthTrying(int row, int first) const {
     std::vector<Shift> shifts;
-    int last = columns_;
-    while (last > first && ShowsRight(row, last)) --last;
-    if (last - first + 1 <= kShortestShiftedSpan) return shifts;
+    if (!traits_.insert_characters && !traits_.delete_characters) return shifts;
+    if (LastWrong(row, first) - first + 1 <= kShortestShiftedSpan) return shifts;
     const bool wide = traits_.width > kScreenColumns;
     if (wide && !terminal_.beyond) return shifts;
     int right_now = 0;
@@ -495,8 +505,11 @@ void Renderer::RenderWithCursor(const Screen& screen, CursorShape shape, CursorE
                       bytes);
     draw(erase, bytes);
   } else {
-    TerminalState by_diff = terminal_;
-    Painter diff(by_diff, screen, wanted, traits_);
+    // The diff draws on the state itself; an erase that may cost less is drawn on a state
+    // of its own, which needs of the one before only what an erase leaves as it was.
+    const TerminalCursor cursor_before = terminal_.cursor;
+    const std::optional<ColourPair> colours_before = terminal_.colours;
+    Painter diff(terminal_, screen, wanted, traits_);
     draw(diff, bytes);
 
     // Every cell left after the erase costs at least a byte, and every cell that is not a
@@ -509,17 +522,20 @@ void Renderer::RenderWithCursor(const Screen& screen, CursorShape shape, CursorE
         erase_may_pay ? CommonBlankPair(wanted, RowsShown(traits_)) : std::nullopt;
     if (blank &&
         erase_size + static_cast<std::size_t>(diff.CellsAfterErase(*blank)) < bytes.size()) {
-      TerminalState by_erase = terminal_;
+      TerminalState by_erase;
+      by_erase.cursor = cursor_before;
+      by_erase.colours = colours_before;
+      by_erase.cursor_shown = terminal_.cursor_shown;
+      by_erase.cursor_shape = terminal_.cursor_shape;
       std::string erase_bytes;
       Painter erase(by_erase, screen, wanted, traits_);
       erase.EraseScreen(blank, erase_bytes);
       draw(erase, erase_bytes);
       if (erase_bytes.size() < bytes.size()) {
-        by_diff = std::move(by_erase);
+        terminal_ = std::move(by_erase);
         bytes = std::move(erase_bytes);
       }
     }
-    terminal_ = std::move(by_diff);
   }
   terminal_.content_known = true;
   out += bytes;
