@@ -64,58 +64,57 @@ ScreenSnapshot Unknown(const ScreenSnapshot& like) {
 constexpr std::size_t kShortestEdit = 3;
 constexpr int kMostShifted = 8;
 
-int MatchingFrom(const ScreenSnapshot& shown, const ScreenSnapshot& wanted, int row, int column) {
-  int matching = 0;
-  for (int c = column; c <= wanted.columns(); ++c) {
-    matching += !Differs(shown.At(row, c), wanted.At(row, c));
-  }
-  return matching;
-}
-
-// The row of `shown` with its cells from `first` on shifted right (insert) or left
-// (delete) by `count`. The blanks that come in take the current background, which the
-// floor takes to be the one `wanted` has there.
-void ShiftRow(ScreenSnapshot& shown, const ScreenSnapshot& wanted, int row, int first, int count,
-              bool insert) {
-  const int columns = shown.columns();
-  std::vector<ScreenCell> cells;
-  for (int c = 1; c <= columns; ++c) cells.push_back(shown.At(row, c));
-  for (int c = first; c <= columns; ++c) {
-    const int from = insert ? c - count : c + count;
-    const bool inside = insert ? from >= first : from <= columns;
-    if (inside) {
-      shown.At(row, c) = cells[static_cast<std::size_t>(from - 1)];
-    } else if (IsBlank(wanted.At(row, c))) {
-      shown.At(row, c) = wanted.At(row, c);
-    } else {
-      shown.At(row, c) = ScreenCell{" ", kUnknownColour, kUnknownColour};
-    }
-  }
+// What cell `column` of the row shows once its cells from `first` on are shifted right
+// (insert) or left (delete) by `count`. The blanks that come in take the current
+// background, which the floor takes to be the one `wanted` has there.
+const ScreenCell& ShiftedCell(const ScreenSnapshot& shown, const ScreenSnapshot& wanted, int row,
+                              int first, int count, bool insert, int column) {
+  static const ScreenCell unknown{" ", kUnknownColour, kUnknownColour};
+  if (column < first) return shown.At(row, column);
+  const int from = insert ? column - count : column + count;
+  if (insert ? from >= first : from <= shown.columns()) return shown.At(row, from);
+  return IsBlank(wanted.At(row, column)) ? wanted.At(row, column) : unknown;
 }
 
 // The shift at the row's first changed cell that leaves the most cells right, if any
-// leaves more right than there are now.
+// leaves more right than there are now: `shown` with that row shifted.
 std::optional<ScreenSnapshot> BestShift(const ScreenSnapshot& shown, const ScreenSnapshot& wanted,
                                         int row) {
+  const int columns = wanted.columns();
   int first = 1;
-  while (first <= wanted.columns() && !Differs(shown.At(row, first), wanted.At(row, first))) {
-    ++first;
-  }
-  if (first > wanted.columns()) return std::nullopt;
-  std::optional<ScreenSnapshot> best;
-  int best_matching = MatchingFrom(shown, wanted, row, first);
+  while (first <= columns && !Differs(shown.At(row, first), wanted.At(row, first))) ++first;
+  if (first > columns) return std::nullopt;
+  const auto matching = [&](int count, bool insert) {
+    int right = 0;
+    for (int c = first; c <= columns; ++c) {
+      const ScreenCell& cell =
+          count == 0 ? shown.At(row, c) : ShiftedCell(shown, wanted, row, first, count, insert, c);
+      right += !Differs(cell, wanted.At(row, c));
+    }
+    return right;
+  };
+  int best_matching = matching(0, true);
+  int best_count = 0;
+  bool best_insert = true;
   for (const bool insert : {true, false}) {
-    for (int count = 1; count <= kMostShifted && first + count <= wanted.columns(); ++count) {
-      ScreenSnapshot trial = shown;
-      ShiftRow(trial, wanted, row, first, count, insert);
-      const int matching = MatchingFrom(trial, wanted, row, first);
-      if (matching > best_matching) {
-        best_matching = matching;
-        best = std::move(trial);
+    for (int count = 1; count <= kMostShifted && first + count <= columns; ++count) {
+      const int right = matching(count, insert);
+      if (right > best_matching) {
+        best_matching = right;
+        best_count = count;
+        best_insert = insert;
       }
     }
   }
-  return best;
+  if (best_count == 0) return std::nullopt;
+  std::vector<ScreenCell> row_after;
+  for (int c = 1; c <= columns; ++c) {
+    row_after.push_back(ShiftedCell(shown, wanted, row, first, best_count, best_insert, c));
+  }
+  ScreenSnapshot shifted = shown;
+  for (int c = 1; c <= columns; ++c)
+    shifted.At(row, c) = row_after[static_cast<std::size_t>(c - 1)];
+  return shifted;
 }
 
 // `shown` with the blank end of `wanted` erased: from the first changed cell of the end

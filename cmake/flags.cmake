@@ -30,5 +30,9 @@ else()
 endif()
 add_link_options(-Wl,-z,relro -Wl,-z,now)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# The code is linked into programs, never into a shared library that another may override:
+# position-independent code need not give up inlining for that (a load of eight long
+# settings costs half as much again without this).
+add_compile_options(-fno-semantic-interposition)
 include(CheckPIESupported)
 check_pie_supported()
