@@ -164,7 +164,13 @@ class Painter {
   std::vector<Shift> ShiftsWorthTrying(int row, int first) const {
     std::vector<Shift> shifts;
     if (!traits_.insert_characters && !traits_.delete_characters) return shifts;
-    if (LastWrong(row, first) - first + 1 <= kShortestShiftedSpan) return shifts;
+    const int last = LastWrong(row, first);
+    if (last - first + 1 <= kShortestShiftedSpan) return shifts;
+    // Only text the terminal shows can be shifted into place: blanks are as cheap to erase.
+    int text = 0;
+    for (int column = first; column <= last; ++column)
+      text += ShownAt(row, column).character != ' ';
+    if (text <= kShortestShiftedSpan) return shifts;
     const bool wide = traits_.width > kScreenColumns;
     if (wide && !terminal_.beyond) return shifts;
     int right_now = 0;
