@@ -22,6 +22,7 @@
 #include "setup/file/settings_file.h"
 #include "setup/flow/setup_form.h"
 
+#if __has_include(<valgrind/callgrind.h>)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wold-style-cast"
 #pragma GCC diagnostic ignored "-Wconversion"
@@ -37,6 +38,14 @@ void ToggleCollect() {
 
 }  // namespace
 #pragma GCC diagnostic pop
+#else
+namespace {
+
+// Without valgrind there is nothing to count with: the benchmark says so and runs this not.
+void ToggleCollect() {}
+
+}  // namespace
+#endif
 
 namespace {
 
