@@ -97,7 +97,11 @@ std::optional<TerminfoEntry> FindTerminfo(const std::string& term, const Terminf
           ReadWhole(folder + "/" + subfolder + "/" + term, files);
       if (!bytes) continue;
       // A file that is no entry is passed over, as ncurses passes it.
-      if (std::optional<TerminfoEntry> entry = ParseTerminfo(*bytes)) return entry;
+      std::optional<TerminfoEntry> entry = ParseTerminfo(*bytes);
+      if (!entry) continue;
+      // setupterm refuses a generic type and a printing terminal: nothing to draw on.
+      if (entry->flags.contains("gn") || entry->flags.contains("hc")) return std::nullopt;
+      return entry;
     }
   }
   return std::nullopt;

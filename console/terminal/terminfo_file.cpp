@@ -20,6 +20,8 @@ struct Standard {
 };
 
 constexpr std::array kStandardFlags{
+    Standard{"gn", 6},    // generic_type
+    Standard{"hc", 7},    // hard_copy
     Standard{"bce", 28},  // back_color_erase
 };
 constexpr std::array kStandardNumbers{

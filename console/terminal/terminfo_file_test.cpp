@@ -87,6 +87,14 @@ TEST(TerminfoFileTest, ReadsTheCapabilitiesOfEveryKindInBothFormats) {
        [](TerminfoEntry& e) { e.numbers.clear(); }},
       {"no numbers at all", [](TerminfoBytes& b) { b.numbers.clear(); },
        [](TerminfoEntry& e) { e.numbers.clear(); }},
+      {"a generic type and a printing terminal",
+       [](TerminfoBytes& b) {
+         b.flags[6] = 1;
+         b.flags[7] = 1;
+       },
+       [](TerminfoEntry& e) {
+         e.flags.insert({"gn", "hc"});
+       }},
       {"a cancelled flag", [](TerminfoBytes& b) { b.flags[28] = 0xfe; },
        [](TerminfoEntry& e) { e.flags.erase("bce"); }},
       {"no extended section", [](TerminfoBytes& b) { b.extended = false; },
