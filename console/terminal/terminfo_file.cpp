@@ -54,9 +54,9 @@ int Short(Bytes bytes, std::size_t index) {
 }
 
 int Long(Bytes bytes, std::size_t index) {
-  const Bytes at = bytes.subspan(4 * index, 4);
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) | at[1] << 8 | at[2] << 16 |
-                                   static_cast<std::uint32_t>(at[3]) << 24);
+  std::uint32_t value = 0;
+  for (std::size_t i = 4; i-- > 0;) value = value << 8 | bytes[4 * index + i];
+  return static_cast<std::int32_t>(value);
 }
 
 // The entry's bytes taken section by section, never past their end.

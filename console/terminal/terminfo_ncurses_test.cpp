@@ -29,7 +29,11 @@ constexpr std::array kFlags{"bce", "RGB", "Tc"};
 // The entry as ncurses reads it.
 std::optional<TerminfoEntry> NcursesEntry(const std::string& term) {
   int error = 0;
-  if (setupterm(term.c_str(), -1, &error) != 0) return std::nullopt;
+  if (setupterm(term.c_str(), -1, &error) != 0) {
+    // A generic or printing terminal's entry is refused but left read.
+    if (cur_term != nullptr) del_curterm(cur_term);
+    return std::nullopt;
+  }
   TerminfoEntry entry;
   for (const char* name : kStrings) {
     const char* value = tigetstr(name);
