@@ -1,47 +1,115 @@
-// The one file that includes ncurses' term.h, whose capability macros (columns, lines,
-// clear ...) would clash with ordinary names anywhere else; it comes after every other
-// header for the same reason.
-#include <array>
+#include "console/terminal/terminfo_database.h"
 
-#include "console/terminal/terminfo_entry.h"
-// clang-format off
-#include <term.h>
-// clang-format on
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/terminal/terminfo_file.h"
 
 namespace dornake {
 
 namespace {
 
-constexpr std::array kStrings{"cup", "clear", "ed", "el", "ech", "ich", "dch", "civis", "Ss"};
-constexpr std::array kNumbers{"colors"};
-constexpr std::array kFlags{"bce", "RGB", "Tc"};
+// Where Debian's ncurses looks when the environment names no folder; the last of them is
+// what an empty element of TERMINFO_DIRS stands for.
+constexpr std::array<const char*, 3> kSystemFolders{"/etc/terminfo", "/lib/terminfo",
+                                                    "/usr/share/terminfo"};
+constexpr const char* kDefaultFolder = "/usr/share/terminfo";
 
-// tigetstr's "not a string capability".
-bool IsString(const char* value) {
-  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+class RealTerminfoFiles final : public TerminfoFiles {
+ public:
+  int Open(const std::string& path) override {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  }
+  ssize_t Read(int fd, std::span<std::uint8_t> buffer) override {
+    return ::read(fd, buffer.data(), buffer.size());
+  }
+  int Close(int fd) override { return ::close(fd); }
+};
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// The whole file, or no value when it can't be read or is longer than any entry.
+std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, TerminfoFiles& files) {
+  const int fd = files.Open(path);
+  if (fd < 0) return std::nullopt;
+  // One byte more than the limit tells a file that is too long.
+  std::vector<std::uint8_t> bytes(kTerminfoFileLimit + 1);
+  std::size_t size = 0;
+  bool failed = false;
+  while (size < bytes.size()) {
+    const ssize_t count = files.Read(fd, std::span(bytes).subspan(size));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) failed = true;
+    if (count <= 0) break;
+    size += static_cast<std::size_t>(count);
+  }
+  files.Close(fd);
+  if (failed || size > kTerminfoFileLimit) return std::nullopt;
+  bytes.resize(size);
+  return bytes;
 }
 
 }  // namespace
 
+TerminfoFiles& SystemTerminfoFiles() {
+  static RealTerminfoFiles files;
+  return files;
+}
+
+std::vector<std::string> TerminfoFolders(const TerminfoPlaces& places) {
+  std::vector<std::string> folders;
+  if (places.terminfo && !places.terminfo->empty()) folders.push_back(*places.terminfo);
+  if (places.home) folders.push_back(*places.home + "/.terminfo");
+  if (places.terminfo_dirs && !places.terminfo_dirs->empty()) {
+    std::string_view list = *places.terminfo_dirs;
+    while (true) {
+      const std::size_t colon = list.find(':');
+      const std::string_view folder = list.substr(0, colon);
+      folders.emplace_back(folder.empty() ? std::string_view(kDefaultFolder) : folder);
+      if (colon == std::string_view::npos) break;
+      list.remove_prefix(colon + 1);
+    }
+  }
+  folders.insert(folders.end(), kSystemFolders.begin(), kSystemFolders.end());
+  return folders;
+}
+
+std::optional<TerminfoEntry> FindTerminfo(const std::string& term, const TerminfoPlaces& places,
+                                          TerminfoFiles& files) {
+  if (term.empty() || term.front() == '.' || term.find('/') != std::string::npos) {
+    return std::nullopt;
+  }
+  std::array<char, 3> hex{};
+  std::snprintf(hex.data(), hex.size(), "%02x", static_cast<unsigned char>(term.front()));
+  for (const std::string& folder : TerminfoFolders(places)) {
+    for (const std::string& subfolder : {std::string(1, term.front()), std::string(hex.data())}) {
+      const std::optional<std::vector<std::uint8_t>> bytes =
+          ReadWhole(folder + "/" + subfolder + "/" + term, files);
+      if (!bytes) continue;
+      // A file that is no entry is passed over, as ncurses passes it.
+      std::optional<TerminfoEntry> entry = ParseTerminfo(*bytes);
+      if (!entry) continue;
+      // setupterm refuses a generic type and a printing terminal: nothing to draw on.
+      if (entry->flags.contains("gn") || entry->flags.contains("hc")) return std::nullopt;
+      return entry;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<TerminfoEntry> LoadTerminfo(const std::string& term) {
-  if (term.empty()) return std::nullopt;
-  int error = 0;
-  // A descriptor that is no terminal: setupterm then asks nothing of any terminal.
-  if (setupterm(term.c_str(), -1, &error) != 0) return std::nullopt;
-  TerminfoEntry entry;
-  for (const char* name : kStrings) {
-    const char* value = tigetstr(name);
-    if (IsString(value)) entry.strings.emplace(name, value);
-  }
-  for (const char* name : kNumbers) {
-    const int value = tigetnum(name);
-    if (value >= 0) entry.numbers.emplace(name, value);
-  }
-  for (const char* name : kFlags) {
-    if (tigetflag(name) > 0) entry.flags.emplace(name);
-  }
-  del_curterm(cur_term);
-  return entry;
+  return FindTerminfo(term, {Variable("TERMINFO"), Variable("TERMINFO_DIRS"), Variable("HOME")},
+                      SystemTerminfoFiles());
 }
 
 }  // namespace dornake
