@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
-for target in key_decoder settings_loader entry_line; do
+for target in key_decoder settings_loader entry_line terminfo_file; do
   echo "== fuzzing $target for $seconds s"
   scripts/fuzz.sh "$target" "$seconds"
 done

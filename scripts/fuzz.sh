@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs one libFuzzer target for a given time: scripts/fuzz.sh <target> <seconds>
-# Targets: key_decoder, settings_loader, entry_line. Builds the "fuzz" preset first.
+# Targets: key_decoder, settings_loader, entry_line, terminfo_file. Builds the "fuzz"
+# preset first.
 # The seeds in fuzz/corpus/<target> are read; inputs found to reach new code go to
 # build-fuzz/corpus/<target>, and an input that fails is kept in build-fuzz/artifacts.
 set -eu
@@ -17,6 +18,8 @@ case $target in
   entry_line) max_len=1024 ;;
   # Long enough for an item past the longest one that is read whole.
   settings_loader) max_len=70000 ;;
+  # Past the largest entry the reader takes (32 KiB).
+  terminfo_file) max_len=33000 ;;
   *)
     echo "$0: no fuzz target '$target'" >&2
     exit 2
