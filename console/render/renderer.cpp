@@ -125,6 +125,7 @@ class Painter {
     const auto weigh = [&](std::optional<Shift> shift) {
       TerminalState state = terminal_;
       Painter trial(state, screen_, wanted_, traits_);
+      trial.exact_ = exact_;
       std::string bytes;
       if (shift) trial.ApplyShift(row, first, *shift, bytes);
       trial.DrawRow(row, first, bytes);
@@ -147,7 +148,9 @@ class Painter {
     const Cell* shown = &terminal_.cells[Screen::Index(row, 1)];
     const Cell* wanted = &wanted_[Screen::Index(row, 1)];
     int column = 1;
-    while (column < columns_ && LooksSame(shown[column - 1], wanted[column - 1])) ++column;
+    while (column < columns_ && RightAt(row, column, shown[column - 1], wanted[column - 1])) {
+      ++column;
+    }
     return column;
   }
 
@@ -155,7 +158,9 @@ class Painter {
     const Cell* shown = &terminal_.cells[Screen::Index(row, 1)];
     const Cell* wanted = &wanted_[Screen::Index(row, 1)];
     int column = columns_;
-    while (column > first && LooksSame(shown[column - 1], wanted[column - 1])) --column;
+    while (column > first && RightAt(row, column, shown[column - 1], wanted[column - 1])) {
+      --column;
+    }
     return column;
   }
 
@@ -284,6 +289,9 @@ class Painter {
     return count;
   }
 
+  // The cell of a cursor that will be shown: it must be exactly as the screen has it.
+  void ExactAt(CellPosition cell) { exact_ = cell; }
+
   CellPosition CursorCell() const {
     return {std::clamp(screen_.cursor_row, 1, rows_),
             std::clamp(screen_.cursor_column, 1, columns_)};
@@ -295,9 +303,20 @@ class Painter {
   const Cell& ShownAt(int row, int column) const {
     return terminal_.cells[Screen::Index(row, column)];
   }
-  // The terminal already shows the cell, or the row, as the screen has it.
+  // The terminal already shows the cell, or the row, as the screen has it. Under a cursor
+  // that is shown a blank's foreground can be seen (many terminals draw the cursor in it).
   bool ShowsRight(int row, int column) const {
-    return LooksSame(terminal_.cells[Screen::Index(row, column)], Wanted(row, column));
+    return RightAt(row, column, terminal_.cells[Screen::Index(row, column)], Wanted(row, column));
+  }
+  bool RightAt(int row, int column, const Cell& shown, const Cell& wanted) const {
+    return IsExact(row, column) ? shown == wanted : LooksSame(shown, wanted);
+  }
+  bool IsExact(int row, int column) const {
+    return exact_ && exact_->row == row && exact_->column == column;
+  }
+  // Whether the screen wants the cell as `blank` shows: an erase in its colours gives it.
+  bool BlankLike(int row, int column, const Cell& blank) const {
+    return RightAt(row, column, blank, Wanted(row, column));
   }
   bool RowShowsRight(int row) const {
     const std::size_t first = Screen::Index(row, 1);
@@ -311,9 +330,10 @@ class Painter {
       std::string bytes;
       for (int column = from; column < to; ++column) {
         const Cell& cell = terminal_.cells[Screen::Index(row, column)];
-        if (!LooksSame(cell, Wanted(row, column))) return false;
-        if (cell.character == ' ' ? cell.colours.background != colours->background
-                                  : cell.colours != *colours) {
+        if (!ShowsRight(row, column)) return false;
+        if (cell.character == ' ' && !IsExact(row, column)
+                ? cell.colours.background != colours->background
+                : cell.colours != *colours) {
           return false;
         }
         bytes += ShownGlyph(cell.character, traits_.utf8);
@@ -378,7 +398,7 @@ class Painter {
     bool wrong = false;
     for (int r = row + 1; r <= rows_; ++r) {
       for (int column = 1; column <= columns_; ++column) {
-        if (!LooksSame(Wanted(r, column), blank)) return false;
+        if (!BlankLike(r, column, blank)) return false;
         wrong = wrong || !ShowsRight(r, column);
       }
     }
@@ -392,7 +412,7 @@ class Painter {
     const Cell blank = Wanted(row, column);
     int last_wrong = column;
     int last_blank = column;
-    for (int c = column; c <= columns_ && LooksSame(Wanted(row, c), blank); ++c) {
+    for (int c = column; c <= columns_ && BlankLike(row, c, blank); ++c) {
       last_blank = c;
       if (!ShowsRight(row, c)) last_wrong = c;
     }
@@ -447,6 +467,7 @@ class Painter {
   const TerminalTraits& traits_;
   const int rows_;
   const int columns_;
+  std::optional<CellPosition> exact_;
 };
 
 }  // namespace
@@ -500,6 +521,7 @@ void Renderer::RenderWithCursor(const Screen& screen, CursorShape shape, CursorE
   const bool can_erase = traits_.screen_erase != ScreenErase::None;
   const bool erase_in_colour = traits_.background_erase && can_erase;
   const auto draw = [&](Painter& painter, std::string& bytes) {
+    if (place) painter.ExactAt(painter.CursorCell());
     painter.DrawCells(bytes);
     if (place) painter.PlaceCursor(end == CursorEnd::Exact, bytes);
   };

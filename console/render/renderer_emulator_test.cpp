@@ -138,7 +138,10 @@ class Emulator {
         const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
         const int foreground = want.colours.foreground & 15;
         const bool blink = (want.colours.foreground & 16) != 0;
-        // A blank's foreground and blink can't be seen.
+        // A blank's foreground and blink can't be seen. (Under a shown cursor they can on
+        // some terminals: the renderer writes that cell exactly where it wrote it before,
+        // but an erase leaves the foreground to the terminal, libvterm's differing from the
+        // Linux console's.)
         const bool blank = shown == U' ' && ExpectedCharacter(want.character, traits.utf8) == U' ';
         const bool same = shown == ExpectedCharacter(want.character, traits.utf8) &&
                           got.chars[1] == 0 &&
@@ -294,6 +297,7 @@ TraitsCase Sized(const char* name, int rows, int columns) {
   TraitsCase terminal{name, Traits(true, false, std::min(rows, kScreenRows), true), rows, columns};
   terminal.traits.columns = std::min(columns, kScreenColumns);
   terminal.traits.width = columns;
+  terminal.traits.height = rows;
   return terminal;
 }
 
@@ -359,9 +363,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TraitsCase{"NotUtf8", Traits(false, false, 25, true)},
                       TraitsCase{"NoBackgroundErase", Traits(true, false, 25, false)},
                       Sized("Wide100x30", 30, 100), Sized("Wide132x43", 43, 132),
-                      Sized("Narrow60x20", 20, 60), Sized("Narrow79x25", 25, 79),
-                      FromTerminfo("Vt100", "vt100", 24), FromTerminfo("LinuxConsole", "linux", 25),
-                      FromTerminfo("Xterm", "xterm", 25),
+                      Sized("Tall80x30", 30, 80), Sized("Narrow60x20", 20, 60),
+                      Sized("Narrow79x25", 25, 79), FromTerminfo("Vt100", "vt100", 24),
+                      FromTerminfo("LinuxConsole", "linux", 25), FromTerminfo("Xterm", "xterm", 25),
                       FromTerminfo("Xterm256Colours", "xterm-256color", 25)),
     [](const ::testing::TestParamInfo<TraitsCase>& terminal) {
       return std::string(terminal.param.name);

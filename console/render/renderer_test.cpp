@@ -320,6 +320,19 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
              })},
        With(Entry(), [](Screen& s) { At(s, 16, 43); }),
        "\x1b[J"},
+      {"a blank under the shown cursor takes its own foreground, the cursor's colour",
+       {With(Filled({15, 1}),
+             [](Screen& s) {
+               At(s, 5, 10);
+               s.cursor_shape = CursorShape::Block;
+             })},
+       With(Filled({15, 1}),
+            [](Screen& s) {
+              Put(s, 5, 10, " ", {1, 1});
+              At(s, 5, 10);
+              s.cursor_shape = CursorShape::Block;
+            }),
+       "\x1b[34m \b"},
       {"blanks in another foreground are passed over",
        {With(Entry(),
              [](Screen& s) {

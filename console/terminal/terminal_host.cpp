@@ -241,7 +241,8 @@ std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
 bool TerminalHost::KeyWaiting() {
   if (stdin_keys_) return stdin_keys_->Waiting();
   // Only what the last read brought: asking the terminal again would cost a poll a key.
-  return !keys_.empty() || decoder_.Pending();
+  // Half an answer of the terminal is no key on its way.
+  return !keys_.empty() || (decoder_.Pending() && !decoder_.PendingReply());
 }
 
 void TerminalHost::DiscardKeys() {

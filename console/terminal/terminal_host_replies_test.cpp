@@ -139,5 +139,14 @@ TEST_F(TerminalHostTest, TheLinuxConsoleIsNotAskedAndGetsItsOwnCursorBack) {
   EXPECT_TRUE(written.ends_with("\x1b[0m\x1b[?0c\x1b[?25h")) << Printable(written);
 }
 
+// Half an answer read with a key is no key waiting: typed-ahead keys are not waited for
+// behind it.
+TEST_F(TerminalHostTest, HalfAnAnswerIsNoKeyWaiting) {
+  StartWithAFrame(*this);
+  tty_.Send(FakeTty::kTerminal, "a\x1bP1$r6", 5);
+  EXPECT_EQ(console_->ReadKey(), Key::Char('a'));
+  EXPECT_FALSE(host_->KeyWaiting());
+}
+
 }  // namespace
 }  // namespace dornake
