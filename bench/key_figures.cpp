@@ -172,19 +172,8 @@ std::uint64_t MeasureFormAndKeys(const Programs& programs, Report& report) {
   const testing::TempDirectory folder;
   SteppedRun run(SetupOptions(programs, folder));
   const StepResult form = run.Start("form", FormDrawn());
-  const std::size_t bound = FullDrawLowerBound(form.screen);
-  const double ratio = static_cast<double>(form.bytes) / static_cast<double>(bound);
-  Figure figure;
-  figure.section = "form";
-  figure.key = "bytes";
-  figure.label = "Form: bytes from start to the first key wait";
-  figure.value = static_cast<double>(form.bytes);
-  figure.unit = "bytes";
-  figure.beside = "lower bound " + std::to_string(bound) + " (x" + Number(ratio) + ")";
-  figure.target = "<= 1.1 x lower bound";
-  figure.met = ratio <= 1.1;
-  figure.data = {{"lower_bound", static_cast<double>(bound)}, {"ratio", ratio}};
-  report.Add(std::move(figure));
+  report.Add(BytesAgainstBound("form", "bytes", "Form: bytes from start to the first key wait",
+                               form.bytes, FullDrawLowerBound(form.screen), 1.1));
 
   Samples keys(run);
   EditFirstEntry(keys);

@@ -136,4 +136,20 @@ int Report::Unmeasured() const {
   }));
 }
 
+Figure BytesAgainstBound(std::string section, std::string key, std::string label,
+                         std::uint64_t bytes, std::size_t bound, double most) {
+  const double ratio = static_cast<double>(bytes) / static_cast<double>(bound);
+  Figure figure;
+  figure.section = std::move(section);
+  figure.key = std::move(key);
+  figure.label = std::move(label);
+  figure.value = static_cast<double>(bytes);
+  figure.unit = "bytes";
+  figure.beside = "lower bound " + std::to_string(bound) + " (x" + Number(ratio) + ")";
+  figure.target = "<= " + Number(most) + " x lower bound";
+  figure.met = ratio <= most;
+  figure.data = {{"lower_bound", static_cast<double>(bound)}, {"ratio", ratio}};
+  return figure;
+}
+
 }  // namespace dornake::bench

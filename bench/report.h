@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,5 +43,9 @@ class Report {
 
 // "1234", "1.234": integers without decimals.
 std::string Number(double value);
+
+// The bytes of one update beside its lower bound, met when at most `most` times the bound.
+Figure BytesAgainstBound(std::string section, std::string key, std::string label,
+                         std::uint64_t bytes, std::size_t bound, double most);
 
 }  // namespace dornake::bench

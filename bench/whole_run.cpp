@@ -40,22 +40,11 @@ void TypeEntry(SteppedRun& run, int n, const std::string& value, const e2e::Cond
 // The bytes of the run's step `name` beside its lower bound, and `handing_back` more
 // for what the end of a run must send besides (the user's cursor style and blink).
 void StepFigure(Report& report, const SteppedRun& run, const std::string& name,
-                const std::string& label, std::size_t handing_back = 0) {
+                const std::string& key, const std::string& label, std::size_t handing_back = 0) {
   for (const StepResult& step : run.steps()) {
     if (step.name != name) continue;
-    const std::size_t bound = step.lower_bound + handing_back;
-    const double ratio = static_cast<double>(step.bytes) / static_cast<double>(bound);
-    Figure figure;
-    figure.section = "run";
-    figure.key = name == "yes" ? "yes_step" : "final_clear";
-    figure.label = label;
-    figure.value = static_cast<double>(step.bytes);
-    figure.unit = "bytes";
-    figure.beside = "lower bound " + std::to_string(bound) + " (x" + Number(ratio) + ")";
-    figure.target = "<= 1.25 x lower bound";
-    figure.met = ratio <= 1.25;
-    figure.data = {{"lower_bound", static_cast<double>(bound)}, {"ratio", ratio}};
-    report.Add(std::move(figure));
+    report.Add(
+        BytesAgainstBound("run", key, label, step.bytes, step.lower_bound + handing_back, 1.25));
     return;
   }
   throw std::runtime_error("the whole run has no step " + name);
@@ -111,12 +100,12 @@ void MeasureWholeRun(const Programs& programs, Report& report) {
                  {"updates", static_cast<double>(run.steps().size())}};
   report.Add(std::move(figure));
 
-  StepFigure(report, run, "yes", "Whole run: the \"Y\" step (the manual offer drawn)");
+  StepFigure(report, run, "yes", "yes_step", "Whole run: the \"Y\" step (the manual offer drawn)");
   // The end gives the terminal back the cursor style and blink it reported: ESC [ n SP q
   // and ESC [ ? 12 l or h, which no screen shows.
   constexpr std::size_t kCursorStyleAndBlink = 5 + 6;
-  StepFigure(report, run, "no manual", "Whole run: the final clear and the terminal handed back",
-             kCursorStyleAndBlink);
+  StepFigure(report, run, "no manual", "final_clear",
+             "Whole run: the final clear and the terminal handed back", kCursorStyleAndBlink);
 }
 
 }  // namespace dornake::bench

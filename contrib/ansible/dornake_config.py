@@ -64,9 +64,9 @@ def as_text(settings):
 
 
 def main():
-    spec = dict(path=dict(type='path', required=True), executable=dict(type='path'))
-    spec.update((name, dict(type='str')) for name in SETTINGS)
-    module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
+    options = dict(path=dict(type='path', required=True), executable=dict(type='path'))
+    options.update((name, dict(type='str')) for name in SETTINGS)
+    module = AnsibleModule(argument_spec=options, supports_check_mode=True)
 
     program = module.params['executable'] or module.get_bin_path('dornake-setup', required=True)
     command = [program, '--directory=' + module.params['path'], '--json']
