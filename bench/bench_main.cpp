@@ -1,7 +1,9 @@
 // The benchmark: runs the real dornake-setup in a pseudo-terminal (80x25,
-// TERM=xterm-256color) and the in-process bench under callgrind, prints a table of the
-// figures beside their targets and writes the same figures as JSON.
-//   dornake_bench --setup PATH --work-bench PATH --json PATH [--runs N]
+// TERM=xterm-256color) beside its peers and the in-process bench under callgrind, prints
+// a table of the figures beside their targets and writes the same figures as JSON.
+//   dornake_bench --setup PATH --work-bench PATH --ncurses-form PATH --frame-floor PATH
+//                 --json PATH [--runs N] [--only PART]
+// --runs: rounds of start-up; --only: one part (keys, startup, run, work, syscalls).
 // Exits 0 when every part ran (targets met or not), 1 when a part failed.
 #include <unistd.h>
 
@@ -43,7 +45,8 @@ std::string Absolute(const char* path) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: dornake_bench --setup PATH --work-bench PATH --json PATH [--runs N]\n");
+               "usage: dornake_bench --setup PATH --work-bench PATH --ncurses-form PATH\n"
+               "                     --frame-floor PATH --json PATH [--runs N] [--only PART]\n");
   return 2;
 }
 
@@ -52,13 +55,20 @@ int Usage() {
 int main(int argc, char** argv) {
   dornake::bench::Programs programs;
   std::string json;
-  int runs = 7;
+  std::string only;
+  int runs = 21;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view option = argv[i];
     if (option == "--setup") {
       programs.setup = Absolute(argv[i + 1]);
     } else if (option == "--work-bench") {
       programs.work_bench = Absolute(argv[i + 1]);
+    } else if (option == "--ncurses-form") {
+      programs.ncurses_form = Absolute(argv[i + 1]);
+    } else if (option == "--frame-floor") {
+      programs.frame_floor = Absolute(argv[i + 1]);
+    } else if (option == "--only") {
+      only = argv[i + 1];
     } else if (option == "--json") {
       json = argv[i + 1];
     } else if (option == "--runs") {
@@ -67,8 +77,8 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (argc % 2 == 0 || programs.setup.empty() || programs.work_bench.empty() || json.empty() ||
-      runs < 1) {
+  if (argc % 2 == 0 || programs.setup.empty() || programs.work_bench.empty() ||
+      programs.ncurses_form.empty() || programs.frame_floor.empty() || json.empty() || runs < 1) {
     return Usage();
   }
   programs.dialog = InPath("dialog");
@@ -79,6 +89,7 @@ int main(int argc, char** argv) {
   bool failed = false;
   // A part that fails is reported as not measured, with why; the others go on.
   const auto part = [&](const char* section, const char* label, const auto& measure) {
+    if (!only.empty() && only != section) return;
     try {
       measure();
     } catch (const std::exception& error) {

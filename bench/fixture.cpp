@@ -16,6 +16,22 @@ e2e::SessionOptions SetupOptions(const Programs& programs, const testing::TempDi
   return options;
 }
 
+e2e::SessionOptions NcursesFormOptions(const Programs& programs,
+                                       const testing::TempDirectory& folder) {
+  e2e::SessionOptions options = SetupOptions(programs, folder);
+  options.program = programs.ncurses_form;
+  return options;
+}
+
+e2e::SessionOptions FrameFloorOptions(const Programs& programs,
+                                      const testing::TempDirectory& folder,
+                                      const std::string& frame) {
+  e2e::SessionOptions options = SetupOptions(programs, folder);
+  options.program = programs.frame_floor;
+  options.arguments = {frame};
+  return options;
+}
+
 e2e::Condition FormDrawn() {
   e2e::Condition drawn = e2e::TextAt(BannerRow, BannerColumn, std::string(Banner));
   for (int n = 1; n <= kSettingCount; ++n) {

@@ -13,11 +13,13 @@ namespace dornake::bench {
 
 // Where the programs measured are.
 struct Programs {
-  std::string setup;       // dornake-setup
-  std::string work_bench;  // the in-process bench, run under callgrind
-  std::string dialog;      // empty: not installed
-  std::string valgrind;    // empty: not installed
-  std::string strace;      // empty: not installed
+  std::string setup;         // dornake-setup
+  std::string work_bench;    // the in-process bench, run under callgrind
+  std::string ncurses_form;  // the same form written with ncurses (bench/ncurses_form)
+  std::string frame_floor;   // a C program that only writes the frame (bench/frame_floor)
+  std::string dialog;        // empty: not installed
+  std::string valgrind;      // empty: not installed
+  std::string strace;        // empty: not installed
 };
 
 // The bytes an xterm sends for the keys used.
@@ -49,5 +51,14 @@ e2e::Condition EntryShows(int row, const std::string& text, int cursor, bool ins
 e2e::SessionOptions DialogOptions(const Programs& programs, const testing::TempDirectory& folder);
 // Its form complete: the eight values and both buttons shown.
 e2e::Condition DialogDrawn();
+
+// bench/ncurses_form on the same terminal in `folder`, with the same DORNAKE.CFG; its
+// form drawn is FormDrawn() too.
+e2e::SessionOptions NcursesFormOptions(const Programs& programs,
+                                       const testing::TempDirectory& folder);
+// bench/frame_floor writing the bytes of the file `frame` on the same terminal.
+e2e::SessionOptions FrameFloorOptions(const Programs& programs,
+                                      const testing::TempDirectory& folder,
+                                      const std::string& frame);
 
 }  // namespace dornake::bench

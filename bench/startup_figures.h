@@ -14,10 +14,13 @@ struct DialogBytes {
   double per_character = 0;  // for each character typed into its first field
 };
 
-// Start-up to the first complete frame, dornake-setup against `dialog --form` with the
-// same eight fields, interleaved, median of `runs` each. Gives dialog's bytes; no value
-// when dialog is not installed.
-std::optional<DialogBytes> MeasureStartup(const Programs& programs, int runs, Report& report);
+// Start-up to the first complete frame: dornake-setup against its peers (the same form
+// with ncurses, `dialog --form` with the same eight fields, and the C floor that only
+// writes the frame), each once a round in an order that turns with the round, `rounds`
+// rounds after one to warm up. A ratio is the median of the rounds' ratios. Also the
+// program's private memory once its form is drawn. Gives dialog's bytes; no value when
+// dialog is not installed.
+std::optional<DialogBytes> MeasureStartup(const Programs& programs, int rounds, Report& report);
 
 // The form's bytes beside dialog's.
 void AddFormAgainstDialog(std::uint64_t form_bytes, const std::optional<DialogBytes>& dialog,

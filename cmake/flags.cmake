@@ -36,3 +36,13 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(-fno-semantic-interposition)
 include(CheckPIESupported)
 check_pie_supported()
+
+# The programs a user starts: libstdc++ and libgcc linked into them. Loading and binding
+# libstdc++.so at every start cost more than half of the time to the first frame; the
+# C library stays shared (a wholly static program is no Debian package). The test and
+# fuzz builds under the sanitizers keep the shared runtime their checks are built for.
+function(dornake_program_runtime target)
+  if(NOT DORNAKE_SANITIZE AND NOT DORNAKE_FUZZ)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()

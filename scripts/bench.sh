@@ -1,11 +1,13 @@
 #!/bin/sh
 # The benchmarks: bytes on the wire, work per key and start-up of the real program,
-# beside their lower bounds and the peer `dialog --form`. Prints a table and writes the
-# same figures to <build>/bench.json.
-#   scripts/bench.sh [build-directory]    (default: build)
+# beside their lower bounds and its peers (the same form with ncurses, `dialog --form`,
+# a C program that only writes the frame). Prints a table and writes the same figures
+# to <build>/bench.json; further arguments go to dornake_bench (--runs N, --only PART).
+#   scripts/bench.sh [build-directory [dornake_bench options]]    (default: build)
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
+[ $# -gt 0 ] && shift
 
 scripts/install-deps.sh
 # valgrind counts the instructions, strace the system calls, dialog is the peer:
@@ -21,4 +23,5 @@ else
 fi
 cmake --build "$build" --target dornake_bench
 "$build/bench/dornake_bench" --setup "$build/dornake-setup" \
-  --work-bench "$build/bench/work_bench" --json "$build/bench.json"
+  --work-bench "$build/bench/work_bench" --ncurses-form "$build/bench/ncurses_form" \
+  --frame-floor "$build/bench/frame_floor" --json "$build/bench.json" "$@"
