@@ -1,8 +1,10 @@
+#include <ext/stdio_sync_filebuf.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <iostream>
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,17 +44,24 @@ int ChangeDirectory(const std::string& path) {
 
 }  // namespace
 
+// No <iostream>: its objects would be set up, with the locale they carry, before the
+// form on every start. The command line's streams write through stdio as std::cout and
+// std::cerr do, and are made only when there is a command line.
 int main(int argc, char** argv) {
   if (argc <= 1) return RunInteractive();
   const dornake::IgnoredFileSizeSignal size_limit;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  __gnu_cxx::stdio_sync_filebuf<char> output_buffer(stdout);
+  __gnu_cxx::stdio_sync_filebuf<char> error_buffer(stderr);
+  std::ostream output(&output_buffer);
+  std::ostream error(&error_buffer);
   dornake::CommandLineSystem system{
       dornake::RealFileSystem(),
       ChangeDirectory,
       RunInteractive,
       dornake::ReadTerminalEnvironment().utf8,
-      std::cout,
-      std::cerr,
+      output,
+      error,
   };
   return dornake::RunCommandLine(arguments, system);
 }

@@ -31,22 +31,32 @@ bool NamesUtf8(std::string_view name) {
   return lowered.find("utf8") != std::string::npos;
 }
 
+// The locale LC_CTYPE takes from the environment: LC_ALL, LC_CTYPE, then LANG.
+std::string_view CharacterLocaleName() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::string_view value = Variable(name);
+    if (!value.empty()) return value;
+  }
+  return {};
+}
+
 bool LocaleIsUtf8() {
+  // A name that says its character set ("en_US.UTF-8"), and the C locale, answer without
+  // loading the locale: that takes the C library's locale files, more work than the rest
+  // of the start before the first frame. Only a name without one asks the library.
+  const std::string_view named = CharacterLocaleName();
+  if (named.empty() || named == "C" || named == "POSIX") return false;
+  if (named.find('.') != std::string_view::npos) return NamesUtf8(named);
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current == nullptr ? "C" : current;
-  bool utf8 = false;
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    utf8 = NamesUtf8(nl_langinfo(CODESET));
+    const bool utf8 = NamesUtf8(nl_langinfo(CODESET));
     std::setlocale(LC_CTYPE, saved.c_str());
     return utf8;
   }
   // A locale that is named but not installed (common in containers) still says what
   // character set the terminal was set up for.
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const std::string_view value = Variable(name);
-    if (!value.empty()) return NamesUtf8(value);
-  }
-  return false;
+  return NamesUtf8(named);
 }
 
 // GNU screen erases in the default colours unless its "bce" setting is on, which its TERM

@@ -60,6 +60,8 @@ TEST(TerminalEnvironmentTest, ColoursAndCharacterSetComeFromTheEnvironment) {
       {{}, {}, {}, false, false},
       {{}, "xx_XX.UTF-8", {}, false, true},  // named but not installed
       {{}, "xx_XX.ISO-8859-1", {}, false, false},
+      {{}, {}, "C.utf8", false, true},
+      {{}, "en_XX", "C.UTF-8", false, false},  // no character set named, not installed
   };
   const std::string locale_before = std::setlocale(LC_CTYPE, nullptr);
   for (const Case& c : cases) {

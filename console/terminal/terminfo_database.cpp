@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "console/terminal/terminfo_file.h"
@@ -42,12 +43,16 @@ std::optional<std::string> Variable(const char* name) {
 std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, TerminfoFiles& files) {
   const int fd = files.Open(path);
   if (fd < 0) return std::nullopt;
-  // One byte more than the limit tells a file that is too long.
-  std::vector<std::uint8_t> bytes(kTerminfoFileLimit + 1);
+  // One byte more than the limit tells a file that is too long. The buffer is left
+  // unfilled: zeroing 32 kB that the read overwrites cost more than parsing the entry.
+  constexpr std::size_t kBuffer = kTerminfoFileLimit + 1;
+  const std::unique_ptr<std::uint8_t[]> buffer =
+      std::make_unique_for_overwrite<std::uint8_t[]>(kBuffer);
+  const std::span<std::uint8_t> whole(buffer.get(), kBuffer);
   std::size_t size = 0;
   bool failed = false;
-  while (size < bytes.size()) {
-    const ssize_t count = files.Read(fd, std::span(bytes).subspan(size));
+  while (size < kBuffer) {
+    const ssize_t count = files.Read(fd, whole.subspan(size));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) failed = true;
     if (count <= 0) break;
@@ -55,8 +60,7 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, Term
   }
   files.Close(fd);
   if (failed || size > kTerminfoFileLimit) return std::nullopt;
-  bytes.resize(size);
-  return bytes;
+  return std::vector<std::uint8_t>(buffer.get(), buffer.get() + size);
 }
 
 }  // namespace

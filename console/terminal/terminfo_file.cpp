@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace dornake {
 
@@ -104,26 +103,42 @@ struct Numbers {
   int operator[](std::size_t i) const { return width == 2 ? Short(bytes, i) : Long(bytes, i); }
 };
 
-// The strings of a table found through their offsets: absent or cancelled ones have no
-// value. False for an offset outside the table or a string without its NUL.
-bool ReadStrings(Bytes offsets, std::size_t first, std::size_t count, Bytes table,
-                 std::vector<std::optional<std::string_view>>& strings) {
-  const std::string_view text(reinterpret_cast<const char*>(table.data()), table.size());
-  for (std::size_t i = first; i < first + count; ++i) {
-    const int offset = Short(offsets, i);
-    if (offset == kAbsent || offset == kCancelled) {
-      strings.emplace_back();
-      continue;
+// A string table and the offsets into it: a string is valid when it starts inside the
+// table and a NUL ends it there, which holds exactly when it starts at or before the
+// table's last NUL. So every offset is checked at once and only the strings wanted are
+// taken out.
+class StringTable {
+ public:
+  StringTable(Bytes offsets, Bytes table)
+      : offsets_(offsets),
+        text_(reinterpret_cast<const char*>(table.data()), table.size()),
+        last_nul_(text_.rfind('\0')) {}
+
+  // False for an offset outside the table or a string without its NUL.
+  bool Valid(std::size_t first, std::size_t count) const {
+    for (std::size_t i = first; i < first + count; ++i) {
+      const int offset = Short(offsets_, i);
+      if (offset == kAbsent || offset == kCancelled) continue;
+      if (offset < 0 || last_nul_ == std::string_view::npos ||
+          static_cast<std::size_t>(offset) > last_nul_) {
+        return false;
+      }
     }
-    if (offset < 0) return false;
-    const auto start = static_cast<std::size_t>(offset);
-    if (start >= text.size()) return false;
-    const std::size_t end = text.find('\0', start);
-    if (end == std::string_view::npos) return false;
-    strings.emplace_back(text.substr(start, end - start));
+    return true;
   }
-  return true;
-}
+  // String i, once Valid: no value when it is absent or cancelled.
+  std::optional<std::string_view> At(std::size_t i) const {
+    const int offset = Short(offsets_, i);
+    if (offset < 0) return std::nullopt;
+    const auto start = static_cast<std::size_t>(offset);
+    return text_.substr(start, text_.find('\0', start) - start);
+  }
+
+ private:
+  Bytes offsets_;
+  std::string_view text_;
+  std::size_t last_nul_;
+};
 
 bool IsSet(std::uint8_t flag) {
   return static_cast<std::int8_t>(flag) > 0;
@@ -145,25 +160,25 @@ bool ReadExtended(Sections& sections, std::size_t width, TerminfoEntry& entry) {
       !sections.Take(table_size, table)) {
     return false;
   }
-  std::vector<std::optional<std::string_view>> values;
-  if (!ReadStrings(offsets, 0, string_count, table, values)) return false;
+  const StringTable values(offsets, table);
+  if (!values.Valid(0, string_count)) return false;
   std::size_t names_start = 0;
-  for (const std::optional<std::string_view>& value : values) {
-    if (value) names_start += value->size() + 1;
+  for (std::size_t i = 0; i < string_count; ++i) {
+    if (const std::optional<std::string_view> value = values.At(i)) {
+      names_start += value->size() + 1;
+    }
   }
   if (names_start > table.size()) return false;
-  std::vector<std::optional<std::string_view>> names;
-  if (!ReadStrings(offsets, string_count, name_count, table.subspan(names_start), names)) {
-    return false;
-  }
-  for (const std::optional<std::string_view>& name : names) {
-    if (!name) return false;
+  const StringTable names(offsets, table.subspan(names_start));
+  if (!names.Valid(string_count, name_count)) return false;
+  for (std::size_t i = string_count; i < string_count + name_count; ++i) {
+    if (!names.At(i)) return false;
   }
   // ncurses gives the first capability of a name, as does this.
   const auto first = [&](std::size_t from, std::size_t count,
                          std::string_view wanted) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < count; ++i) {
-      if (*names[from + i] == wanted) return i;
+      if (*names.At(string_count + from + i) == wanted) return i;
     }
     return std::nullopt;
   };
@@ -173,7 +188,10 @@ bool ReadExtended(Sections& sections, std::size_t width, TerminfoEntry& entry) {
   }
   for (const char* wanted : kExtendedStrings) {
     const std::optional<std::size_t> i = first(flag_count + number_count, string_count, wanted);
-    if (i && values[*i]) entry.strings.emplace(wanted, std::string(*values[*i]));
+    if (!i) continue;
+    if (const std::optional<std::string_view> value = values.At(*i)) {
+      entry.strings.emplace(wanted, std::string(*value));
+    }
   }
   return true;
 }
@@ -197,8 +215,8 @@ std::optional<TerminfoEntry> ParseTerminfo(Bytes bytes) {
       !sections.Take(2 * string_count, offsets) || !sections.Take(table_size, table)) {
     return std::nullopt;
   }
-  std::vector<std::optional<std::string_view>> strings;
-  if (!ReadStrings(offsets, 0, string_count, table, strings)) return std::nullopt;
+  const StringTable strings(offsets, table);
+  if (!strings.Valid(0, string_count)) return std::nullopt;
 
   TerminfoEntry entry;
   for (const Standard& flag : kStandardFlags) {
@@ -211,8 +229,9 @@ std::optional<TerminfoEntry> ParseTerminfo(Bytes bytes) {
     }
   }
   for (const Standard& string : kStandardStrings) {
-    if (string.index < strings.size() && strings[string.index]) {
-      entry.strings.emplace(string.name, std::string(*strings[string.index]));
+    if (string.index >= string_count) continue;
+    if (const std::optional<std::string_view> value = strings.At(string.index)) {
+      entry.strings.emplace(string.name, std::string(*value));
     }
   }
 
