@@ -96,6 +96,18 @@ for program in dornake-setup dornake-command; do
   fi
 done
 
+# dornake-setup carries libstdc++ and libgcc for a quicker start: only the C library (and
+# its loader) is loaded with it. (Builds under the sanitizers keep the shared runtime.)
+needed=$(readelf -d "$scratch/root/usr/bin/dornake-setup" |
+  sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+if [ "$fortified" != ON ]; then
+  echo "setup_needs_only_libc: not checked in a build without _FORTIFY_SOURCE"
+elif printf '%s\n' "$needed" | grep -Eqx '(libc\.so\.6 |ld-linux[^ ]*\.so\.[0-9] )+'; then
+  pass setup_needs_only_libc
+else
+  fail setup_needs_only_libc "dornake-setup needs: $needed"
+fi
+
 # The changelog's top entry is this version, signed by the package's maintainer.
 gzip -dc "$doc/changelog.Debian.gz" >"$scratch/changelog"
 for item in "Version $version" "Maintainer $maintainer" "Distribution unstable"; do
