@@ -53,6 +53,7 @@ std::string Number(double value) {
   std::snprintf(text, sizeof text, "%.3f", value);
   std::string shown = text;
   while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();  // 1.0004 shows as "1"
   return shown;
 }
 
@@ -112,6 +113,7 @@ std::string Report::Json() const {
         out << ", \"value\": null, \"reason\": " << Quoted(figure.beside);
       } else {
         out << ", \"value\": " << Number(figure.value) << ", \"unit\": " << Quoted(figure.unit);
+        if (!figure.beside.empty()) out << ", \"beside\": " << Quoted(figure.beside);
       }
       for (const auto& [name, value] : figure.data)
         out << ", " << Quoted(name) << ": " << Number(value);

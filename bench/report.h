@@ -31,7 +31,8 @@ class Report {
 
   // The table: figure, value, beside, target, met.
   std::string Table() const;
-  // {"section": {"key": {"label", "value", "unit", "target", "met", data...}}}
+  // {"section": {"key": {"label", "value", "unit", "beside", "target", "met", data...}}},
+  // grouped by section: enough to make the table again (scripts/bench_readme.py).
   std::string Json() const;
   bool AllTargetsMet() const;
   // How many figures could not be measured.

@@ -38,13 +38,14 @@ void TypeEntry(SteppedRun& run, int n, const std::string& value, const e2e::Cond
 }
 
 // The bytes of the run's step `name` beside its lower bound, and `handing_back` more
-// for what the end of a run must send besides (the user's cursor style and blink).
+// for what the end of a run must send besides that no screen shows; met at `most` times.
 void StepFigure(Report& report, const SteppedRun& run, const std::string& name,
-                const std::string& key, const std::string& label, std::size_t handing_back = 0) {
+                const std::string& key, const std::string& label, double most = 1.25,
+                std::size_t handing_back = 0) {
   for (const StepResult& step : run.steps()) {
     if (step.name != name) continue;
     report.Add(
-        BytesAgainstBound("run", key, label, step.bytes, step.lower_bound + handing_back, 1.25));
+        BytesAgainstBound("run", key, label, step.bytes, step.lower_bound + handing_back, most));
     return;
   }
   throw std::runtime_error("the whole run has no step " + name);
@@ -101,11 +102,13 @@ void MeasureWholeRun(const Programs& programs, Report& report) {
   report.Add(std::move(figure));
 
   StepFigure(report, run, "yes", "yes_step", "Whole run: the \"Y\" step (the manual offer drawn)");
-  // The end gives the terminal back the cursor style and blink it reported: ESC [ n SP q
-  // and ESC [ ? 12 l or h, which no screen shows.
-  constexpr std::size_t kCursorStyleAndBlink = 5 + 6;
+  // The end also resets the pen to the terminal's own colours (ESC [ m), which no cell of
+  // the cleared screen shows; the cursor's style and visibility handed back are on the
+  // screen, in its bound. (DECSCUSR sets the blink with the style: nothing more is due.)
+  // Nothing of it need be sent twice: met at the bound itself.
+  constexpr std::size_t kPenReset = 3;
   StepFigure(report, run, "no manual", "final_clear",
-             "Whole run: the final clear and the terminal handed back", kCursorStyleAndBlink);
+             "Whole run: the final clear and the terminal handed back", 1.0, kPenReset);
 }
 
 }  // namespace dornake::bench

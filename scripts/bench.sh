@@ -2,7 +2,9 @@
 # The benchmarks: bytes on the wire, work per key and start-up of the real program,
 # beside their lower bounds and its peers (the same form with ncurses, `dialog --form`,
 # a C program that only writes the frame). Prints a table and writes the same figures
-# to <build>/bench.json; further arguments go to dornake_bench (--runs N, --only PART).
+# to <build>/bench.json and, after a whole run with every part measured, the table to
+# README.md. Further arguments go to dornake_bench (--runs N, --only PART); a run with
+# them leaves the README alone.
 #   scripts/bench.sh [build-directory [dornake_bench options]]    (default: build)
 set -eu
 cd "$(dirname "$0")/.."
@@ -25,3 +27,7 @@ cmake --build "$build" --target dornake_bench
 "$build/bench/dornake_bench" --setup "$build/dornake-setup" \
   --work-bench "$build/bench/work_bench" --ncurses-form "$build/bench/ncurses_form" \
   --frame-floor "$build/bench/frame_floor" --json "$build/bench.json" "$@"
+if [ $# -eq 0 ]; then
+  scripts/bench_readme.py "$build/bench.json" README.md
+  echo "README.md: its table of figures rewritten from $build/bench.json"
+fi
