@@ -174,11 +174,13 @@ bool ReadExtended(Sections& sections, std::size_t width, TerminfoEntry& entry) {
   for (std::size_t i = string_count; i < string_count + name_count; ++i) {
     if (!names.At(i)) return false;
   }
-  // ncurses gives the first capability of a name, as does this.
+  // ncurses gives the first capability of a name, as does this. (The names' offsets come
+  // after the values'.)
+  const std::size_t names_offset = string_count;
   const auto first = [&](std::size_t from, std::size_t count,
                          std::string_view wanted) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < count; ++i) {
-      if (*names.At(string_count + from + i) == wanted) return i;
+      if (*names.At(names_offset + from + i) == wanted) return i;
     }
     return std::nullopt;
   };
