@@ -5,16 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bench/stepped_run.h"
 #include "testing/temp_directory.h"
 
 namespace dornake::bench {
@@ -77,6 +81,19 @@ struct Counted {
   std::map<std::string, double> printed;
 };
 
+// The instructions of a callgrind profile; no value when it has no totals (yet).
+std::optional<double> Totals(const std::string& out_file) {
+  std::ifstream profile(out_file);
+  std::string line;
+  std::optional<double> found;
+  while (std::getline(profile, line)) {
+    for (const char* head : {"totals:", "summary:"}) {
+      if (line.rfind(head, 0) == 0) found = std::stod(line.substr(std::strlen(head)));
+    }
+  }
+  return found;
+}
+
 // The instructions that callgrind counted between the bench's toggles.
 Counted Count(const Programs& programs, const std::vector<std::string>& arguments) {
   const testing::TempDirectory folder;
@@ -85,19 +102,37 @@ Counted Count(const Programs& programs, const std::vector<std::string>& argument
                                    "--callgrind-out-file=" + out_file, programs.work_bench};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   Counted counted{0, Values(Output(argv, folder.File("errors")))};
-  std::ifstream profile(out_file);
-  std::string line;
-  bool found = false;
-  while (std::getline(profile, line)) {
-    for (const char* head : {"totals:", "summary:"}) {
-      if (line.rfind(head, 0) == 0) {
-        counted.instructions = std::stod(line.substr(std::strlen(head)));
-        found = true;
-      }
-    }
-  }
-  if (!found) throw std::runtime_error("callgrind wrote no totals to " + out_file);
+  const std::optional<double> totals = Totals(out_file);
+  if (!totals) throw std::runtime_error("callgrind wrote no totals to " + out_file);
+  counted.instructions = *totals;
   return counted;
+}
+
+// The real program under callgrind on the bench's terminal, its profile dumped once its
+// form waits for the first key: everything from exec on, the loader included.
+double InstructionsToFirstFrame(const Programs& programs) {
+  const testing::TempDirectory folder;
+  const std::string out_file = folder.File("callgrind.out");
+  e2e::SessionOptions options = SetupOptions(programs, folder);
+  options.arguments = {"--tool=callgrind", "--callgrind-out-file=" + out_file, options.program};
+  options.program = programs.valgrind;
+  e2e::PtySession session(options);
+  constexpr std::chrono::seconds kUnderValgrind{60};
+  if (!session.WaitFor(FormDrawn(), kUnderValgrind) || !WaitQuiet(session)) {
+    throw std::runtime_error("dornake-setup under callgrind did not draw its form:\n" +
+                             session.Screen().Dump());
+  }
+  const std::string control =
+      programs.valgrind.substr(0, programs.valgrind.rfind('/') + 1) + "callgrind_control";
+  Output({control, "--dump=first key wait", std::to_string(session.pid())},
+         folder.File("control-errors"));
+  // callgrind writes the dump as <file>.1 once the program runs on to its next call.
+  const auto deadline = std::chrono::steady_clock::now() + kUnderValgrind;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (const std::optional<double> totals = Totals(out_file + ".1")) return *totals;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  throw std::runtime_error("callgrind wrote no dump to " + out_file + ".1");
 }
 
 Figure WorkFigure(std::string key, std::string label, double value, std::string unit) {
@@ -118,6 +153,12 @@ void MeasureWork(const Programs& programs, Report& report) {
                        "valgrind is not installed");
     return;
   }
+  const double start = InstructionsToFirstFrame(programs);
+  Figure started = WorkFigure("first_frame", "Work: exec to the first key wait (callgrind)", start,
+                              "instructions");
+  started.beside = "the real program on the bench's terminal, the loader included";
+  report.Add(std::move(started));
+
   constexpr int kTyped = 30;
   const Counted enter_only = Count(programs, {"type", "0"});
   const Counted typed = Count(programs, {"type", std::to_string(kTyped)});
