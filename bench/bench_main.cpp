@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   dornake::bench::Programs programs;
   std::string json;
   std::string only;
-  int runs = 21;
+  int runs = 41;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view option = argv[i];
     if (option == "--setup") {
