@@ -11,6 +11,8 @@
 #include "console/model/console_host.h"
 #include "console/render/renderer.h"
 #include "console/terminal/byte_keys.h"
+#include "console/terminal/size_negotiation.h"
+#include "console/terminal/terminal_answers.h"
 #include "console/terminal/terminal_reset.h"
 #include "console/terminal/tty.h"
 
@@ -68,19 +70,14 @@ class TerminalHost : public ConsoleHost {
  private:
   TerminalHost(Tty& tty, const TerminalOptions& options, const termios& found, int notice_fd);
 
-  enum class Size { Fits, TooSmall };
-  struct Window {
-    int rows;
-    int columns;
-  };
-  Size ReadSize();
-  // What asks the terminal for the size it had before SetWidth widened it.
-  std::string SizeBack();
+  // Reads the window's size and gives the renderer the part of it that shows the screen.
+  void ReadSize();
   // Appends what brings the terminal to `screen` to the buffer; with the first frame,
   // the queries too.
   void Render(const Screen& screen, bool before_bell = false);
   void Flush();
-  // Takes what the terminal answered; a device attributes report ends the answers.
+  // Takes what the terminal answered; once the answers are over, the signal handlers
+  // give back what it had.
   void TakeReplies();
   // Waits up to a bounded time for the answers still to come, so that none is left for
   // the shell or a child to read.
@@ -102,8 +99,7 @@ class TerminalHost : public ConsoleHost {
   termios raw_;
   int notice_fd_;
   bool output_is_console_;
-  Window window_{kScreenRows, kScreenColumns};
-  std::optional<Window> window_found_;  // the size before a resize request
+  SizeNegotiation size_;
   int output_fd_;
   std::optional<ByteKeys> stdin_keys_;
   Renderer renderer_;
@@ -116,9 +112,7 @@ class TerminalHost : public ConsoleHost {
   // terminal too narrow stays readable.
   bool flowed_ = false;
   std::string flowed_shown_;
-  enum class Queries { NotSent, Awaited, Answered } queries_ = Queries::NotSent;
-  long long queries_deadline_ = 0;
-  FoundTerminal found_terminal_;
+  TerminalAnswers answers_;
 };
 
 }  // namespace dornake

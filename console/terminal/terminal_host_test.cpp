@@ -194,6 +194,16 @@ TEST_F(TerminalHostTest, PartialAndInterruptedWritesStillSendEverythingInOrder) 
   EXPECT_EQ(run({3, -EINTR, 1, -EAGAIN, 7}), whole);
 }
 
+TEST_F(TerminalHostTest, StandardOutputSetNonBlockingIsWaitedForAndAFailureStopsTheWrite) {
+  Start();
+  tty_.write_results = {4, -EAGAIN, -EINTR, 3};
+  host_->WriteStandardOutput("Disk full\r\n");
+  EXPECT_EQ(tty_.Written(FakeTty::kOutput), "Disk full\r\n");
+  tty_.write_results = {2, -EIO};
+  host_->WriteStandardOutput("Hit any key");
+  EXPECT_EQ(tty_.Written(FakeTty::kOutput), "Disk full\r\nHi") << "nothing after the failure";
+}
+
 TEST_F(TerminalHostTest, SetWidthAcceptsEnoughRoomAndAsksASmallTerminalToResize) {
   struct Case {
     const char* name;

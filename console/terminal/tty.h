@@ -75,7 +75,8 @@ Tty& SystemTty();
 // first wait a little, so that trying again does not spin.
 bool TryAgain(Tty& tty, int error);
 
-// Writes all of `bytes`, over partial writes and interruptions. False on a failure.
+// Writes all of `bytes`, over partial writes and interruptions; a descriptor that is
+// non-blocking (EAGAIN) is waited for until it can take more. False on a failure.
 bool WriteAll(Tty& tty, int fd, std::string_view bytes);
 
 // The settings of raw mode made from `found`: no echo, no line editing, no signals from
