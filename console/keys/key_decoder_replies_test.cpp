@@ -96,6 +96,42 @@ TEST(KeyDecoderReplies, AnswersAreRepliesAndTheKeysAroundThemStayKeys) {
   });
 }
 
+// Every answer the first frame asks for, before, between and after keys (a text key and a
+// sequence key), cut anywhere; and when the keys came and the Esc wait ran out before it.
+TEST(KeyDecoderReplies, EachAnswerAmongKeysCutAnywhereIsNoKey) {
+  struct Answer {
+    std::string bytes;
+    std::string reply;
+  };
+  const Answer answers[] = {
+      {"\x1bP1$r2 q\x1b\\", "Status(1 $ r 2 \\x20 q)"},
+      {"\x1b[?12;1$y", "Mode(12,1)"},
+      {"\x1b[?25;2$y", "Mode(25,2)"},
+      {"\x1b[?62;22c", "Attributes(?62;22)"},
+  };
+  const std::vector<Key> keys{Key::Char('x'), N(KeyName::Up)};
+  for (const Answer& answer : answers) {
+    ExpectReplyCases({
+        {answer.bytes + "x\x1b[A", keys, answer.reply},
+        {"x" + answer.bytes + "\x1b[A", keys, answer.reply},
+        {"x\x1b[A" + answer.bytes, keys, answer.reply},
+    });
+    for (std::size_t cut = 0; cut < answer.bytes.size(); ++cut) {
+      SCOPED_TRACE(::testing::Message() << ShowBytes(answer.bytes) << " cut after " << cut);
+      KeyDecoder decoder;
+      decoder.ExpectReplies(true);
+      std::vector<Key> got;
+      decoder.Feed("x\x1b[A", got);
+      decoder.Timeout(got);
+      decoder.Feed(std::string_view(answer.bytes).substr(0, cut), got);
+      decoder.Feed(std::string_view(answer.bytes).substr(cut), got);
+      decoder.Feed("x", got);
+      EXPECT_EQ(DescribeKeys(got), "Char(120) Up Char(120)");
+      EXPECT_EQ(DescribeReplies(decoder.TakeReplies()), answer.reply);
+    }
+  }
+}
+
 TEST(KeyDecoderReplies, ALongStatusStringKeepsItsStartAndDropsTheRest) {
   const std::string text(1000, 'x');
   Decoded decoded = Decode("\x1bP" + text + "\x1b\\\x1b[A", {});

@@ -4,7 +4,10 @@ namespace dornake {
 
 namespace {
 
-constexpr int kAnswersWaitMs = 1000;  // for the answers, from when the questions go
+// From when the questions go: for the rest of the answers once one has come, and for all
+// of them from a terminal that has said nothing yet (a round trip of about 2 s).
+constexpr int kRestWaitMs = 1000;
+constexpr int kSilenceWaitMs = 2500;
 
 }  // namespace
 
@@ -17,15 +20,16 @@ std::string_view TerminalAnswers::Ask(const TerminalTraits& traits, long long no
     return {};
   }
   state_ = State::Awaited;
-  deadline_ = now + kAnswersWaitMs;
+  asked_at_ = now;
   decoder.ExpectReplies(true);
   return questions;
 }
 
-bool TerminalAnswers::Take(KeyDecoder& decoder, long long now) {
+bool TerminalAnswers::Take(KeyDecoder& decoder) {
   if (state_ != State::Awaited) return false;
-  bool ended = false;
+  bool taken = false;
   for (const TerminalReply& reply : decoder.TakeReplies()) {
+    taken = true;
     switch (reply.kind) {
       case TerminalReply::Kind::StatusString:
         TakeStatusReport(reply.text, found_);
@@ -34,19 +38,21 @@ bool TerminalAnswers::Take(KeyDecoder& decoder, long long now) {
         TakeModeReport(reply.mode, reply.value, found_);
         break;
       case TerminalReply::Kind::DeviceAttributes:
-        ended = true;
+        Forgo(decoder);
         break;
     }
   }
-  if (!ended && now < deadline_) return false;
-  // Answers that never came leave the terminal to the reset of one that said nothing.
-  state_ = State::Answered;
-  decoder.ExpectReplies(false);
-  return true;
+  answered_ = answered_ || taken;
+  return taken;
 }
 
-void TerminalAnswers::Forgo() {
-  if (state_ == State::NotSent) state_ = State::Answered;
+void TerminalAnswers::Forgo(KeyDecoder& decoder) {
+  if (state_ == State::Awaited) decoder.ExpectReplies(false);
+  state_ = State::Answered;
+}
+
+long long TerminalAnswers::EndDeadline() const {
+  return asked_at_ + (answered_ ? kRestWaitMs : kSilenceWaitMs);
 }
 
 }  // namespace dornake

@@ -130,17 +130,22 @@ void TerminalHost::Render(const Screen& screen, bool before_bell) {
 }
 
 void TerminalHost::TakeReplies() {
-  if (answers_.Take(decoder_, tty_.Milliseconds())) {
+  if (answers_.Take(decoder_)) {
     tty_.SetResetSequence(ResetSequence(renderer_.traits(), answers_.found()));
   }
 }
 
 void TerminalHost::AwaitReplies() {
   while (answers_.Awaited()) {
-    const int left = Remaining(tty_, answers_.deadline());
+    const int left = Remaining(tty_, answers_.EndDeadline());
+    if (left == 0) {
+      // Answers that never came leave the terminal to the reset of one that said nothing.
+      answers_.Forgo(decoder_);
+      return;
+    }
     pollfd ready{fd_, POLLIN, 0};
     // Keys typed meanwhile are decoded with the answers and wait in order.
-    if (left > 0 && tty_.Poll(&ready, 1, left) > 0) ReadTerminal();
+    if (tty_.Poll(&ready, 1, left) > 0) ReadTerminal();
     TakeReplies();
   }
 }
@@ -154,8 +159,7 @@ std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
   if (stdin_keys_) {
     while (!stdin_keys_->Waiting() && !stdin_keys_->Ended()) {
       Present(screen);
-      WaitForInput(answers_.Awaited() ? Remaining(tty_, answers_.deadline()) : -1);
-      TakeReplies();
+      WaitForInput(-1);
     }
     return stdin_keys_->Take();
   }
@@ -314,7 +318,7 @@ std::optional<Position> TerminalHost::AskCursorPosition() {
 void TerminalHost::Restore(const Screen& screen) {
   if (restored_) return;
   AwaitReplies();
-  answers_.Forgo();  // nothing to ask at the end
+  answers_.Forgo(decoder_);  // nothing to ask at the end
   if (flowed_) {
     Render(screen);
   } else {

@@ -76,8 +76,8 @@ class TerminalHost : public ConsoleHost {
   // the queries too.
   void Render(const Screen& screen, bool before_bell = false);
   void Flush();
-  // Takes what the terminal answered; once the answers are over, the signal handlers
-  // give back what it had.
+  // Takes what the terminal answered, as it comes: the signal handlers give back what it
+  // had from then on.
   void TakeReplies();
   // Waits up to a bounded time for the answers still to come, so that none is left for
   // the shell or a child to read.
