@@ -9,7 +9,8 @@
 //   ESC [ ... final      CSI sequences; ESC O ... final  SS3 sequences (key_sequences.cpp)
 //   ESC [ [ A..E         F1 to F5 on the Linux console
 //   ESC ESC sequence     that key with Alt (rxvt, and xterm with metaSendsEscape)
-//   UTF-8, or ISO-8859-1 outside a UTF-8 locale: the code page 437 byte of the character
+//   UTF-8: the code page 437 byte of the character; outside a UTF-8 locale, a byte that
+//   begins no whole UTF-8 character is the ISO-8859-1 one
 //
 // Inside tmux or GNU screen, which join Esc and the key typed after it into one write, ESC
 // followed by anything but "[", "O" or ESC is the Esc key and then that key, and "ESC [" or
@@ -131,9 +132,16 @@ class Scanner {
     return Key::Char(*byte);
   }
 
+  // Outside a UTF-8 locale the terminal may still send UTF-8 (an ssh session without
+  // LANG): a whole UTF-8 character is taken as such, any other byte as ISO-8859-1.
   Character NextCharacter(std::string_view b) const {
+    const Character utf8 = Utf8Character(b);
+    if (utf8_ || !utf8.complete || utf8.code_point) return utf8;
+    return Character{true, 1, char32_t{At(b, 0)}};
+  }
+
+  Character Utf8Character(std::string_view b) const {
     unsigned char lead = At(b, 0);
-    if (!utf8_) return Character{true, 1, char32_t{lead}};
     std::size_t need = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;

@@ -234,7 +234,8 @@ TEST(KeyDecoder, MalformedUtf8IsOneKeyPerBadSequence) {
       Utf8(true));
 }
 
-TEST(KeyDecoder, OtherLocalesReadBytesAsLatin1) {
+// The terminal may send UTF-8 whatever the locale says (an ssh session without LANG).
+TEST(KeyDecoder, OtherLocalesReadUtf8CharactersAndOtherBytesAsLatin1) {
   ExpectCases(
       {
           {"\xe9", {Key::Char(0x82)}},  // é
@@ -242,10 +243,29 @@ TEST(KeyDecoder, OtherLocalesReadBytesAsLatin1) {
           {"\xdf", {Key::Char(0xE1)}},  // ß
           {"\xb5", {Key::Char(0xE6)}},  // µ
           {"\xa0", {Key::Char(0xFF)}},
-          {"\xa4", {kOther}},              // ¤
-          {"\x80", {kOther}},              // a C1 control
-          {"\xc3\xa9", {kOther, kOther}},  // neither Ã nor © is in the code page
+          {"\xa4", {kOther}},  // ¤
+          {"\x80", {kOther}},  // a C1 control
           {"\x1b\xe9", {kOther}},
+          // Whole UTF-8 characters: Peña, Müller, é, ½, ░; the euro sign is not in the page.
+          {"Pe\xc3\xb1"
+           "a",
+           {Key::Char('P'), Key::Char('e'), Key::Char(0xA4), Key::Char('a')}},
+          {"M\xc3\xbcller",
+           {Key::Char('M'), Key::Char(0x81), Key::Char('l'), Key::Char('l'), Key::Char('e'),
+            Key::Char('r')}},
+          {"\xc3\xa9", {Key::Char(0x82)}},
+          {"\xc2\xbd", {Key::Char(0xAB)}},
+          {"\xe2\x96\x91", {Key::Char(0xB0)}},
+          {"\xe2\x82\xac", {kOther}},
+          {"\x1b\xc3\xa9", {kOther}},  // Alt with it
+          // Bytes of no whole UTF-8 character keep their ISO-8859-1 meaning, each by itself.
+          {"\xe9t\xe9", {Key::Char(0x82), Key::Char('t'), Key::Char(0x82)}},
+          {"\xc3", {kOther}},                                            // Ã, and nothing followed
+          {"\xc3(", {kOther, Key::Char('(')}},                           // Ã (
+          {"\xe2\x96\xe9", {Key::Char(0x83), kOther, Key::Char(0x82)}},  // â, a C1, é
+          {"\xc0\xaf", {kOther, kOther}},                                // overlong: À and ¯
+          {"\xf1\xc3\xb1", {Key::Char(0xA4), Key::Char(0xA4)}},  // ñ in ISO-8859-1, then in UTF-8
+          {"\xc3\x1b[A", {kOther, N(KeyName::Up)}},
       },
       Utf8(false));
 }
