@@ -54,6 +54,7 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
       output_is_console_(tty.SameTerminal(options.output_fd, options.tty_fd)),
       size_(tty, options.tty_fd),
       output_fd_(options.output_fd),
+      error_fd_(options.error_fd),
       renderer_(options.traits),
       decoder_(KeyDecoder::Options{options.traits.utf8, options.term, options.multiplexer}) {
   if (!tty.SameTerminal(options.input_fd, options.tty_fd))
@@ -96,6 +97,11 @@ bool TerminalHost::SetWidth(const Screen&, int columns) {
     if (size_.Fits()) return true;
   }
   flowed_ = true;
+  const Window window = size_.window();
+  refusal_ = "dornake-setup: the window is " + std::to_string(window.columns) + " columns by " +
+             std::to_string(window.rows) + " rows and did not grow when asked; the form needs " +
+             std::to_string(kScreenColumns) + " by " +
+             std::to_string(SizeNegotiation::kMinimumRows) + ": make the window larger\n";
   return false;
 }
 
@@ -330,6 +336,7 @@ void TerminalHost::Restore(const Screen& screen) {
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
   tty_.ForgetSignals();
   restored_ = true;
+  (void)WriteAll(tty_, error_fd_, refusal_);
 }
 
 [[noreturn]] void TerminalHost::TerminalGone() {

@@ -22,6 +22,7 @@ struct TerminalOptions {
   int tty_fd = -1;        // the terminal: the screen, and the keyboard when input_fd is it
   int input_fd = 0;       // standard input
   int output_fd = 1;      // standard output
+  int error_fd = 2;       // standard error: why a run ended because of the terminal
   TerminalTraits traits;  // from TERM's entry; the size is read from the terminal
   std::string term;
   bool multiplexer = false;  // inside tmux or GNU screen: ESC and a key are two keys
@@ -101,6 +102,7 @@ class TerminalHost : public ConsoleHost {
   bool output_is_console_;
   SizeNegotiation size_;
   int output_fd_;
+  int error_fd_;
   std::optional<ByteKeys> stdin_keys_;
   Renderer renderer_;
   KeyDecoder decoder_;
@@ -112,6 +114,8 @@ class TerminalHost : public ConsoleHost {
   // terminal too narrow stays readable.
   bool flowed_ = false;
   std::string flowed_shown_;
+  // Why the screen couldn't be shown, for standard error once the terminal is handed back.
+  std::string refusal_;
   TerminalAnswers answers_;
 };
 

@@ -272,6 +272,45 @@ TEST_F(TerminalHostTest, SetWidthAcceptsEnoughRoomAndAsksASmallTerminalToResize)
   }
 }
 
+// Standard error says why once the terminal is handed back, and only when the window
+// stayed too small.
+TEST_F(TerminalHostTest, AWindowThatStaysTooSmallIsNamedOnStandardErrorAfterTheHandBack) {
+  constexpr int kError = 2;
+  struct Case {
+    winsize window;
+    std::optional<winsize> obeyed;
+    std::string_view said;
+  };
+  const Case cases[] = {
+      {{25, 60, 0, 0},
+       {},
+       "dornake-setup: the window is 60 columns by 25 rows and did not grow when asked; the "
+       "form needs 80 by 24: make the window larger\n"},
+      {{20, 100, 0, 0},
+       {},
+       "dornake-setup: the window is 100 columns by 20 rows and did not grow when asked; the "
+       "form needs 80 by 24: make the window larger\n"},
+      {{20, 60, 0, 0}, winsize{25, 80, 0, 0}, ""},
+      {{25, 80, 0, 0}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.window.ws_col << "x" << c.window.ws_row);
+    Fresh();
+    tty_.window = c.window;
+    tty_.window_after_request = c.obeyed;
+    Start();
+    (void)host_->SetWidth(console_->screen(), 80);
+    console_->Write("Illegal function call");
+    console_->Beep();
+    EXPECT_EQ(tty_.Written(kError), "") << "nothing while the terminal is the program's";
+    host_->Restore(console_->screen());
+    EXPECT_EQ(tty_.Written(kError), c.said);
+    EXPECT_TRUE(SameSettings(tty_.settings, found_));
+    host_->Restore(console_->screen());
+    EXPECT_EQ(tty_.Written(kError), c.said) << "said once";
+  }
+}
+
 // The first frame erases the whole terminal either way, so that nothing is left beyond
 // the screen; the cells are then written as spaces where the erase left its own colours.
 TEST_F(TerminalHostTest, AClearIsOneEraseOnlyWhereTheTerminalErasesInTheBackgroundColour) {
