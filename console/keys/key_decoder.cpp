@@ -90,6 +90,7 @@ struct Character {
   bool complete = false;
   std::size_t length = 0;
   std::optional<char32_t> code_point;  // none: malformed
+  bool latin1 = false;                 // one byte outside a UTF-8 locale, no UTF-8 of its own
 };
 
 // What the scanner is to expect besides keys.
@@ -113,7 +114,7 @@ class Scanner {
     if (c < 0x80) return Made(1, SingleByte(c));
     Character ch = NextCharacter(b);
     if (!ch.complete) return Incomplete();
-    return Made(ch.length, TextKey(ch.code_point));
+    return Made(ch.length, TextKey(ch));
   }
 
  private:
@@ -125,11 +126,14 @@ class Scanner {
 
   // The glyphs of the control codes do not type those codes: they would act as
   // editing keys, or as the break.
-  static Key TextKey(std::optional<char32_t> code_point) {
-    if (!code_point) return kOther;
-    std::optional<std::uint8_t> byte = Cp437FromUnicode(*code_point);
-    if (!byte || *byte < 0x20 || *byte == 0x7F) return kOther;
-    return Key::Char(*byte);
+  // A character typed that the code page lacks rings the bell in an entry; a byte of
+  // ISO-8859-1 that it lacks is no key as before (most are C1 controls).
+  static Key TextKey(const Character& ch) {
+    if (!ch.code_point) return kOther;
+    std::optional<std::uint8_t> byte = Cp437FromUnicode(*ch.code_point);
+    if (byte && *byte >= 0x20 && *byte != 0x7F) return Key::Char(*byte);
+    const bool control = *ch.code_point >= 0x80 && *ch.code_point <= 0x9F;  // C1
+    return ch.latin1 || control ? kOther : Key::Named(KeyName::Untypable);
   }
 
   // Outside a UTF-8 locale the terminal may still send UTF-8 (an ssh session without
@@ -137,7 +141,7 @@ class Scanner {
   Character NextCharacter(std::string_view b) const {
     const Character utf8 = Utf8Character(b);
     if (utf8_ || !utf8.complete || utf8.code_point) return utf8;
-    return Character{true, 1, char32_t{At(b, 0)}};
+    return Character{true, 1, char32_t{At(b, 0)}, true};
   }
 
   Character Utf8Character(std::string_view b) const {

@@ -18,6 +18,7 @@ constexpr Key N(KeyName name) {
 }
 constexpr Key kOther = N(KeyName::Other);
 constexpr Key kEsc = Key::Char(27);
+constexpr Key kUntypable = Key::Named(KeyName::Untypable);
 
 struct BytesCase {
   std::string_view bytes;
@@ -199,12 +200,13 @@ TEST(KeyDecoder, Utf8TextIsItsCodePageByte) {
           {"\xe2\x96\x91", {Key::Char(0xB0)}},  // ░
           {"\xce\xb1", {Key::Char(0xE0)}},      // α
           {"\xce\xb2", {Key::Char(0xE1)}},      // β, drawn as the sharp s
-          {"\xe2\x82\xac", {kOther}},           // € is not in the code page
-          {"\xf0\x9f\x98\x80", {kOther}},
-          {"\xc2\x9b", {kOther}},      // a C1 control
-          {"\xe2\x99\xa5", {kOther}},  // ♥ would be code 3, the break
-          {"\xe2\x86\x90", {kOther}},  // ← would be Esc
-          {"\xe2\x8c\x82", {kOther}},  // ⌂
+          // Characters the text can't hold: the bell in an entry.
+          {"\xe2\x82\xac", {kUntypable}},  // € is not in the code page
+          {"\xf0\x9f\x98\x80", {kUntypable}},
+          {"\xe2\x99\xa5", {kUntypable}},  // ♥ would be code 3, the break
+          {"\xe2\x86\x90", {kUntypable}},  // ← would be Esc
+          {"\xe2\x8c\x82", {kUntypable}},  // ⌂
+          {"\xc2\x9b", {kOther}},          // a C1 control is no character
           {"\xc3\xa9\xc3\xa8", {Key::Char(0x82), Key::Char(0x8A)}},
       },
       Utf8(true));
@@ -256,7 +258,7 @@ TEST(KeyDecoder, OtherLocalesReadUtf8CharactersAndOtherBytesAsLatin1) {
           {"\xc3\xa9", {Key::Char(0x82)}},
           {"\xc2\xbd", {Key::Char(0xAB)}},
           {"\xe2\x96\x91", {Key::Char(0xB0)}},
-          {"\xe2\x82\xac", {kOther}},
+          {"\xe2\x82\xac", {kUntypable}},
           {"\x1b\xc3\xa9", {kOther}},  // Alt with it
           // Bytes of no whole UTF-8 character keep their ISO-8859-1 meaning, each by itself.
           {"\xe9t\xe9", {Key::Char(0x82), Key::Char('t'), Key::Char(0x82)}},
