@@ -114,5 +114,20 @@ TEST(SlowTerminalTest, LettersTypedInUtf8AreSavedInTheCodePageUnderEveryLocale) 
   }
 }
 
+// Typed before the program has the terminal, into its normal mode, where the kernel
+// makes each Enter a line feed: the run goes as if typed at the form.
+TEST(SlowTerminalTest, KeysTypedBeforeTheStartAreTheKeysTyped) {
+  testing::TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  SessionOptions options = SetupSession(folder);
+  options.typed_ahead = "NEW1" + std::string(8, '\r') + "YN";
+  NoPrinter(options);
+  PtySession run(options);
+  ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0))) << run.Screen().Dump();
+  SettingTexts saved = kFixtureSettings;
+  saved[0] = "NEW1";
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(saved));
+}
+
 }  // namespace
 }  // namespace dornake::e2e

@@ -60,6 +60,7 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
   if (!tty.SameTerminal(options.input_fd, options.tty_fd))
     stdin_keys_.emplace(tty, options.input_fd);
   ReadSize();
+  if (!stdin_keys_) TakeTypedAhead();
 }
 
 TerminalHost::~TerminalHost() {
@@ -255,6 +256,23 @@ void TerminalHost::ReadTerminal(bool ready_now) {
     TakeReplies();
     if (static_cast<std::size_t>(got) < sizeof chunk) return;
   }
+}
+
+void TerminalHost::TakeTypedAhead() {
+  // Raw mode has just begun: what the queue holds now came in under the normal mode.
+  std::string typed;
+  char chunk[kReadChunk];
+  for (;;) {
+    pollfd ready{fd_, POLLIN, 0};
+    if (tty_.Poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) break;
+    const ssize_t got = tty_.Read(fd_, chunk, sizeof chunk);
+    if (got <= 0) break;  // an error or a hang-up is met again by the first wait for a key
+    typed.append(chunk, static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < sizeof chunk) break;
+  }
+  AsTyped(typed, found_);
+  decoder_.Feed(typed, decoded_);
+  TakeDecoded();
 }
 
 void TerminalHost::TakeDecoded() {

@@ -87,6 +87,8 @@ class TerminalHost : public ConsoleHost {
   // found it readable, so the first read needs no poll of its own.
   void ReadTerminal(bool ready_now = false);
   void TakeDecoded();
+  // Takes the keys typed before raw mode began, which wait in the terminal's queue.
+  void TakeTypedAhead();
   // Waits up to `timeout_ms` (-1: without limit) for input or a notice. False on timeout.
   bool WaitForInput(int timeout_ms);
   void TakeNotices();

@@ -281,6 +281,11 @@ bool WriteAll(Tty& tty, int fd, std::string_view bytes) {
          }) == 0;
 }
 
+void AsTyped(std::string& bytes, const termios& found) {
+  if ((found.c_iflag & ICRNL) == 0 || (found.c_iflag & IGNCR) != 0) return;
+  std::replace(bytes.begin(), bytes.end(), '\n', '\r');
+}
+
 termios RawSettings(const termios& found) {
   termios raw = found;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
