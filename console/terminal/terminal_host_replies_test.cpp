@@ -19,7 +19,7 @@ using testing::TerminalHostTest;
 
 // A steady bar, xterm's blink mode off, the cursor shown; then the device attributes.
 constexpr std::string_view kAnswers = "\x1bP1$r6 q\x1b\\\x1b[?12;2$y\x1b[?25;1$y\x1b[?62;22c";
-constexpr std::string_view kGivenBack = "\x1b[0m\x1b[6 q\x1b[?12l\x1b[?25h";
+constexpr std::string_view kGivenBack = "\x1b[m\x1b[6 q\x1b[?25h";
 
 // A new host whose first frame (with the queries) has gone out.
 void StartWithAFrame(TerminalHostTest& test) {
@@ -92,8 +92,8 @@ TEST_F(TerminalHostTest, TheEndWaitsForAnswersStillToComeAndNoLonger) {
   const Case cases[] = {
       {"answers on their way", {{kAnswers, 200}}, kGivenBack, 200},
       {"answers over a 2 s round trip", {{kAnswers, 2000}}, kGivenBack, 2000},
-      {"one answer, the rest lost", {{"\x1bP1$r6 q\x1b\\", 100}}, "\x1b[0m\x1b[6 q\x1b[?25h", 1000},
-      {"a terminal that never answers", {}, "\x1b[0m\x1b[0 q\x1b[?25h", 2500},
+      {"one answer, the rest lost", {{"\x1bP1$r6 q\x1b\\", 100}}, "\x1b[m\x1b[6 q\x1b[?25h", 1000},
+      {"a terminal that never answers", {}, "\x1b[m\x1b[0 q\x1b[?25h", 2500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +174,7 @@ TEST_F(TerminalHostTest, TheLinuxConsoleIsNotAskedAndGetsItsOwnCursorBack) {
   EXPECT_EQ(written.find("\x1bP"), std::string::npos) << Printable(written);
   EXPECT_EQ(written.find(" q"), std::string::npos) << Printable(written);
   EXPECT_NE(written.find("\x1b[?4c"), std::string::npos) << Printable(written);
-  EXPECT_TRUE(written.ends_with("\x1b[0m\x1b[?0c\x1b[?25h")) << Printable(written);
+  EXPECT_TRUE(written.ends_with("\x1b[m\x1b[?0c\x1b[?25h")) << Printable(written);
 }
 
 // Half an answer read with a key is no key waiting: typed-ahead keys are not waited for
