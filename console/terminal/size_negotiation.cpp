@@ -38,6 +38,13 @@ std::string SizeNegotiation::Request() {
   return SizeRequest(Needed());
 }
 
+std::string SizeNegotiation::Refusal() const {
+  return "dornake-setup: the window is " + std::to_string(window_.columns) + " columns by " +
+         std::to_string(window_.rows) + " rows and did not grow when asked; the form needs " +
+         std::to_string(kScreenColumns) + " by " + std::to_string(kMinimumRows) +
+         ": make the window larger\n";
+}
+
 std::string SizeNegotiation::SizeBack() {
   if (!found_) return {};
   if (Read() == *found_) return {};

@@ -33,6 +33,9 @@ class SizeNegotiation {
   std::string Request();
   // The size Request asked for.
   Window Needed() const;
+  // The line for standard error, once the run has ended, of a window that stayed too
+  // small: its size and the size the screen needs.
+  std::string Refusal() const;
   // What asks the terminal for the size it had before Request, read again first; empty
   // when nothing was asked or the window has that size.
   std::string SizeBack();

@@ -98,11 +98,7 @@ bool TerminalHost::SetWidth(const Screen&, int columns) {
     if (size_.Fits()) return true;
   }
   flowed_ = true;
-  const Window window = size_.window();
-  refusal_ = "dornake-setup: the window is " + std::to_string(window.columns) + " columns by " +
-             std::to_string(window.rows) + " rows and did not grow when asked; the form needs " +
-             std::to_string(kScreenColumns) + " by " +
-             std::to_string(SizeNegotiation::kMinimumRows) + ": make the window larger\n";
+  refusal_ = size_.Refusal();
   return false;
 }
 
