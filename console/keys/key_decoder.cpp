@@ -20,9 +20,10 @@
 //
 // While replies are expected (terminal_reply.h) these are answers, never keys:
 //
-//   ESC P ... ESC \      a DCS string (DECRQSS's answer), its text kept up to a bound; CAN,
-//                        SUB, another ESC or the end of the (host's longer) wait cut it off
-//                        and it is dropped
+//   ESC P Ps $ r ... ESC \   a DCS string (DECRQSS's answer, Ps a digit), its text kept up
+//                        to a bound; CAN, SUB, another ESC or the end of the (host's longer)
+//                        wait cut it off and it is dropped. "ESC P" followed by anything
+//                        else is Alt-P.
 //   CSI ? Pd ; Ps $ y    DECRPM, the state of a DEC private mode
 //   CSI ? ... c          device attributes (CSI > ... c too)
 //
@@ -181,9 +182,13 @@ class Scanner {
     if (b.size() == 1) return final_ ? Made(1, kEscKey) : Incomplete();
     unsigned char c = At(b, 1);
     if (c == 'P' && expecting_.replies && allow_report) {
-      Scan scan = Made(2, kOther);
-      scan.status_string = true;
-      return scan;
+      const StatusStart start = BeginsStatusString(b.substr(2));
+      if (start == StatusStart::Maybe && !final_) return Incomplete();
+      if (start == StatusStart::Yes) {
+        Scan scan = Made(2, kOther);
+        scan.status_string = true;
+        return scan;
+      }
     }
     if (c == '[') return Csi(b, allow_report);
     if (c == 'O') return Ss3(b);

@@ -70,7 +70,12 @@ TEST(KeyDecoderReplies, AnswersAreRepliesAndTheKeysAroundThemStayKeys) {
   ExpectReplyCases({
       {"\x1bP1$r2 q\x1b\\", {}, "Status(1 $ r 2 \\x20 q)"},  // DECRQSS: a steady block
       {"\x1bP0$r\x1b\\", {}, "Status(0 $ r)"},               // a request it does not know
-      {"\x1bP\x1b\\", {}, "Status()"},
+      // Alt-P before other keys is no answer, nor what an answer's start cut off would be.
+      {"\x1bPx", {Key::AltOf('P'), Key::Char('x')}, ""},
+      {"\x1bP1x", {Key::AltOf('P'), Key::Char('1'), Key::Char('x')}, ""},
+      {"\x1bP1$x", {Key::AltOf('P'), Key::Char('1'), Key::Char('$'), Key::Char('x')}, ""},
+      {"\x1bP\x1b[A", {Key::AltOf('P'), N(KeyName::Up)}, ""},
+      {"\x1bP", {Key::AltOf('P')}, ""},
       {"a\x1bP1$r4 q\x1b\\b", {Key::Char('a'), Key::Char('b')}, "Status(1 $ r 4 \\x20 q)"},
       {"\x1b[?12;1$y", {}, "Mode(12,1)"},  // DECRPM: blinking on
       {"\x1b[?7;2$yx", {Key::Char('x')}, "Mode(7,2)"},
@@ -133,11 +138,11 @@ TEST(KeyDecoderReplies, EachAnswerAmongKeysCutAnywhereIsNoKey) {
 }
 
 TEST(KeyDecoderReplies, ALongStatusStringKeepsItsStartAndDropsTheRest) {
-  const std::string text(1000, 'x');
+  const std::string text = "1$r" + std::string(1000, 'x');
   Decoded decoded = Decode("\x1bP" + text + "\x1b\\\x1b[A", {});
   EXPECT_EQ(decoded.keys, "Up");
   EXPECT_EQ(decoded.replies, DescribeReplies({TerminalReply{TerminalReply::Kind::StatusString,
-                                                            std::string(256, 'x'), 0, 0}}));
+                                                            text.substr(0, 256), 0, 0}}));
   const std::string digits = "\x1b[?" + std::string(1000, '1') + "c";
   decoded = Decode(digits + "z", {});
   EXPECT_EQ(decoded.keys, "Char(122)");  // an overlong answer is no key either
@@ -171,6 +176,7 @@ TEST(KeyDecoderReplies, PendingReplyWhileTheBytesCanStillBeOne) {
     bool pending_reply;
   };
   const Case cases[] = {
+      {"\x1bP", true, true},     {"\x1bP1$", true, true},         {"\x1bP", false, false},
       {"\x1bP1$r", true, true},  {"\x1bP1$r2 q\x1b", true, true}, {"\x1b[?12;", true, true},
       {"\x1b[>1", true, true},   {"\x1b[", true, true},           {"\x1b", true, false},
       {"\x1b[1;", true, false},  {"\x1bO", true, false},          {"\x1bP1$r\x1b\\", true, false},
