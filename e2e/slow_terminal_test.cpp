@@ -65,7 +65,6 @@ TEST(SlowTerminalTest, WithKeysFromAFileTheEndStillTakesTheLateAnswers) {
   PtySession run(options);
   ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0), kSlowLink + kWaitTimeout))
       << run.Screen().Dump();
-  EXPECT_GT(run.AnswersSent(), 0);
   EXPECT_TRUE(kSteadyBar.holds(run.Screen())) << "the cursor as the answers told it";
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
 }

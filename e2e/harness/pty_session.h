@@ -99,7 +99,8 @@ class PtySession {
   void Resize(TerminalSize size);
   // Every window size request the program sent.
   std::vector<TerminalSize> ResizeRequests() const;
-  // How many of the terminal's answers, each one write, have reached the program.
+  // How many of the terminal's answers, each one write, have been written for the program
+  // to read (counted once written).
   int AnswersSent() const { return answers_sent_.load(); }
 
   pid_t pid() const { return pid_; }
