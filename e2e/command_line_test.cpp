@@ -33,7 +33,7 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
 
   const ProgramOutput help = RunSetup({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR] [--wait=SECONDS]\n")) << help.out;
   EXPECT_EQ(help.err, "");
 
   const ProgramOutput version = RunSetup({"--version"});

@@ -78,13 +78,18 @@ class RunCommandLineTest : public ::testing::Test {
   Outcome Run(const std::vector<std::string>& arguments, bool utf8 = true) {
     std::ostringstream out;
     std::ostringstream err;
-    CommandLineSystem system{
-        files_, change_directory_, [this] { return RunInteractive(); }, utf8, out, err};
+    CommandLineSystem system{files_,
+                             change_directory_,
+                             [this](std::int64_t wait) { return RunInteractive(wait); },
+                             utf8,
+                             out,
+                             err};
     const int status = RunCommandLine(arguments, system);
     return {status, out.str(), err.str()};
   }
 
-  int RunInteractive() {
+  int RunInteractive(std::int64_t wait) {
+    interactive_wait_ = wait;
     char here[4096];
     interactive_in_ = ::getcwd(here, sizeof here) != nullptr ? here : "?";
     return 42;
@@ -103,6 +108,7 @@ class RunCommandLineTest : public ::testing::Test {
     return ::chdir(path.c_str()) == 0 ? 0 : -errno;
   };
   std::optional<std::string> interactive_in_;
+  std::int64_t interactive_wait_ = -1;
 };
 
 struct Case {
@@ -268,7 +274,9 @@ TEST_F(RunCommandLineTest, TheSameSetAgainWritesNothingAndLeavesTheFileAlone) {
   EXPECT_EQ(again.out, "DORNAKE.CFG already holds these settings: nothing written\n");
   const std::vector<std::string> calls(files_.calls().begin() + static_cast<long>(before),
                                        files_.calls().end());
-  const std::set<std::string> only_looking = {"stat", "open-read", "fstat", "read", "close"};
+  // The file is opened for writing and locked, but never written.
+  const std::set<std::string> only_looking = {"lstat", "open-write", "fcntl", "flock",
+                                              "fstat", "stat",       "pread", "close"};
   for (const std::string& call : calls) EXPECT_TRUE(only_looking.contains(call)) << call;
   struct stat status {};
   ASSERT_EQ(::stat("DORNAKE.CFG", &status), 0);
@@ -294,7 +302,8 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     // Find the call's place in a run that succeeds, then fail it there.
     testing::FaultyFileSystem counting(RealFileSystem());
     std::ostringstream out, err;
-    CommandLineSystem system{counting, change_directory_, [] { return 0; }, true, out, err};
+    CommandLineSystem system{counting, change_directory_, [](std::int64_t) { return 0; }, true, out,
+                             err};
     const std::vector<std::string> set = {"--set", "7=.06"};
     ASSERT_EQ(RunCommandLine(set, system), 0);
     const auto at = std::find(counting.calls().begin(), counting.calls().end(), fault.call);
@@ -304,7 +313,7 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     testing::FaultyFileSystem faulty(RealFileSystem());
     faulty.FailCall(static_cast<std::size_t>(at - counting.calls().begin()) + 1, fault.error);
     std::ostringstream faulty_out, faulty_err;
-    CommandLineSystem faulty_system{faulty, change_directory_, [] { return 0; },
+    CommandLineSystem faulty_system{faulty, change_directory_, [](std::int64_t) { return 0; },
                                     true,   faulty_out,        faulty_err};
     EXPECT_EQ(RunCommandLine(set, faulty_system), 1);
     EXPECT_EQ(faulty_out.str(), "");
@@ -368,7 +377,8 @@ TEST_F(RunCommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
   WriteBytes("DORNAKE.CFG", kAcme);
   std::ostringstream out, err;
   out.setstate(std::ios::badbit);
-  CommandLineSystem system{files_, change_directory_, [] { return 0; }, true, out, err};
+  CommandLineSystem system{files_, change_directory_, [](std::int64_t) { return 0; }, true, out,
+                           err};
   const std::vector<std::string> show = {"--show"};
   EXPECT_EQ(RunCommandLine(show, system), 1);
   EXPECT_EQ(err.str(), "dornake-setup: cannot write the output\n");

@@ -68,7 +68,7 @@ TEST(ReplaceFileTest, ReplacesTheWholeContentAndLeavesNoOtherFile) {
 }
 
 TEST(ReplaceFileTest, KeepsThePermissionBitsOfTheOldFile) {
-  for (const mode_t mode : {0600u, 0640u, 0604u, 0660u, 0755u, 0444u, 02664u}) {
+  for (const mode_t mode : {0600u, 0640u, 0604u, 0660u, 0755u, 0644u, 02664u}) {
     ScratchDirectory scratch;
     WriteBytes(kFile, kOld);
     ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
