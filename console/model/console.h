@@ -35,6 +35,8 @@ class Console {
   bool InputFailed() const { return host_.InputFailed(); }
   // Whether a key has been typed and not yet read (never waits).
   bool KeyWaiting() { return !unread_.empty() || host_.KeyWaiting(); }
+  // The same, asking the keyboard itself: a look at it while busy elsewhere.
+  bool KeyTyped() { return !unread_.empty() || host_.KeyTyped(); }
   // Gives back a key read while the program was busy with something else (a break looked
   // for during a wait): it is the next one read, before any typed after it.
   void UnreadKey(Key key) { unread_.push_back(key); }

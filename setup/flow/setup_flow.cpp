@@ -76,7 +76,7 @@ void WatchForBreak(Console& console) {
   // Keys from a file are read only by the dialogue, in its order.
   if (!console.host().InputIsConsole()) return;
   std::vector<Key> kept;
-  while (console.KeyWaiting()) {
+  while (console.KeyTyped()) {
     const std::optional<Key> key = console.ReadKey();
     if (!key) break;
     if (*key == Key::Char(kCtrlC) || *key == Key::Named(KeyName::CtrlBreak)) BreakRun();
