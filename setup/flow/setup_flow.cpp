@@ -73,6 +73,8 @@ void OfferManual(Console& console, const InterpreterContext& interpreter) {
 }
 
 void WatchForBreak(Console& console) {
+  // The question answered is gone from the screen while the save waits.
+  console.host().Present(console.screen());
   // Keys from a file are read only by the dialogue, in its order.
   if (!console.host().InputIsConsole()) return;
   std::vector<Key> kept;
