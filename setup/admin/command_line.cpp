@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "setup/admin/setting_names.h"
+#include "setup/file/file_lock.h"
 
 namespace dornake {
 
@@ -199,7 +200,9 @@ std::string HelpText() {
       "      --json            with --show or --set: answer in JSON\n"
       "      --wait=SECONDS    with --set or the form: wait so long for DORNAKE.CFG\n"
       "                        while another program locks it (0: not at all;\n"
-      "                        5 by default), then fail with \"Permission denied\"\n"
+      "                        " +
+      std::to_string(kDefaultLockWaitMilliseconds / 1000) +
+      " by default), then fail with \"Permission denied\"\n"
       "  -h, --help            print this help and exit\n"
       "      --version         print the version and exit\n"
       "\n"
