@@ -27,7 +27,6 @@ constexpr FailureSite kSync{0x1017, 0x02F1};
 constexpr FailureSite kClose{0x1018, 0x0312};
 constexpr FailureSite kRename{0x1019, 0x0335};
 constexpr FailureSite kNotAFile{0x101E, 0x03D0};
-constexpr FailureSite kLockOld{0x101F, 0x03EE};
 constexpr FailureSite kKeptMoving{0x1020, 0x040B};
 constexpr FailureSite kNoWriteBit{0x1026, 0x04BD};
 
