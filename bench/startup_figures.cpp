@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -42,9 +43,7 @@ double Median(std::vector<double> values) {
 
 // Private memory of a running process, clean and dirty, in kB; 0 when unknown.
 double PrivateKilobytes(pid_t pid) {
-  const std::string rollup =
-      testing::ReadFileOrNothing("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::istringstream lines(rollup);
+  std::ifstream lines("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string line;
   double total = 0;
   while (std::getline(lines, line)) {
