@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@
 #include "console/render/terminal_traits.h"
 
 namespace dornake {
+
+class CellPainter;
 
 // Brings the terminal from what it shows to what a Screen holds, with as few bytes as
 // it can: only the cells that differ, the shortest cursor moves (or cells written again
@@ -57,6 +60,14 @@ class Renderer {
 
   // Brings the terminal to `screen`, the cursor shown as `shape`.
   void RenderWithCursor(const Screen& screen, CursorShape shape, CursorEnd end, std::string& out);
+  // The cells drawn by a diff, or after an erase of the whole terminal where that costs
+  // less; the cursor left on its cell where `place` says.
+  void DrawFrame(const Screen& screen, std::optional<CursorEnd> place, std::string& out);
+  bool ErasesInColour() const;
+  std::optional<ColourPair> ErasePaysAgainst(const CellPainter& diff, const ShownCells& wanted,
+                                             std::size_t diff_size) const;
+  // The cursor's shape set and the cursor shown, where they are not already.
+  void ShowCursor(CursorShape shape, std::string& out);
 
   TerminalTraits traits_;
   TerminalState terminal_;
