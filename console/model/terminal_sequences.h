@@ -10,8 +10,6 @@ namespace dornake::sequences {
 
 inline constexpr char kEscape = '\x1b';
 inline constexpr std::string_view kCsi = "\x1b[";
-inline constexpr std::string_view kDcs = "\x1bP";
-inline constexpr std::string_view kStringTerminator = "\x1b\\";
 
 // The renderer's.
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";            // DECTCEM
@@ -27,6 +25,23 @@ inline constexpr std::string_view kLinuxUnderlineCursor = "\x1b[?2c";
 inline constexpr std::string_view kLinuxBlockCursor = "\x1b[?4c";
 inline constexpr std::string_view kSgrReset = "\x1b[0m";      // SGR 0
 inline constexpr std::string_view kSgrResetStart = "\x1b[0";  // SGR 0, more parameters to come
+inline constexpr std::string_view kNewLine = "\r\n";          // CR LF
+inline constexpr char kBell = '\a';
+// A screen flowed into lines on a terminal too narrow for it begins from a clear one.
+inline constexpr std::string_view kFlowedScreenStart = "\x1b[0m\x1b[H\x1b[2J";
+
+// The terminal back end's: its questions before the first frame, in one write (DECRQSS
+// of the cursor style, DECRQM of the blink and shown modes, DA1 last).
+inline constexpr std::string_view kTerminalQueries = "\x1bP$q q\x1b\\\x1b[?12$p\x1b[?25$p\x1b[c";
+inline constexpr std::string_view kCursorPositionRequest = "\x1b[6n";  // DSR 6
+inline constexpr std::string_view kCursorBlinks = "\x1b[?12h";         // xterm's mode 12
+inline constexpr std::string_view kCursorSteady = "\x1b[?12l";
+inline constexpr std::string_view kLinuxDefaultCursor = "\x1b[?0c";
+
+// What a terminfo entry says for the renderer's sequences where it has them.
+inline constexpr std::string_view kTerminfoCursorAddress = "\x1b[%i%p1%d;%p2%dH";
+inline constexpr std::string_view kTerminfoInsertCharacters = "\x1b[%p1%d@";
+inline constexpr std::string_view kTerminfoDeleteCharacters = "\x1b[%p1%dP";
 
 // ESC [ n `final`, the count left out for 1.
 inline std::string Counted(int count, char final) {
@@ -57,6 +72,16 @@ inline std::string InsertCharacters(int count) {
 inline std::string DeleteCharacters(int count) {
   return Counted(count, 'P');
 }  // DCH
+
+// DECSCUSR: the cursor style Ps, 0 (the terminal's default) written too.
+inline std::string CursorStyle(int style) {
+  return std::string(kCsi) + std::to_string(style) + " q";
+}
+
+// xterm's window resize to r rows and c columns.
+inline std::string WindowSize(int rows, int columns) {
+  return std::string(kCsi) + "8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+}
 
 // CUP in its shortest form: ESC [ H, ESC [ r H, ESC [ ; c H or ESC [ r ; c H.
 inline void AppendCursorPosition(int row, int column, std::string& out) {

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "console/model/terminal_sequences.h"
 #include "console/render/shown_cell.h"
 
 namespace dornake {
 
 std::string FlowedScreen(const Screen& screen, int width, bool utf8) {
   width = std::max(width, 1);
-  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  std::string out(sequences::kFlowedScreenStart);
   const int last_row = std::clamp(screen.cursor_row, 1, kScreenRows);
   for (int row = 1; row <= last_row; ++row) {
-    if (row > 1) out += "\r\n";
+    if (row > 1) out += sequences::kNewLine;
     int end = kScreenColumns;
     if (row == last_row) end = std::clamp(screen.cursor_column - 1, 0, kScreenColumns);
     int text_end = 0;
@@ -22,7 +23,7 @@ std::string FlowedScreen(const Screen& screen, int width, bool utf8) {
     for (int column = 1; column <= end; ++column) {
       // A character in the terminal's last column leaves the cursor waiting there, so
       // the next line is begun explicitly.
-      if (column > 1 && (column - 1) % width == 0) out += "\r\n";
+      if (column > 1 && (column - 1) % width == 0) out += sequences::kNewLine;
       out += ShownGlyph(ShownCell(screen.At(row, column), CellLook{utf8}).character, utf8);
     }
   }

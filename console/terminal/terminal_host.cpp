@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/model/terminal_sequences.h"
 #include "console/render/flowed_screen.h"
 
 namespace dornake {
@@ -22,11 +23,9 @@ constexpr int kMinimumRows = 24;  // with 24 rows, row 25 is kept in the model o
 
 constexpr int kRepliesWaitMs = 1000;    // for the answers to the queries, from when they go
 constexpr int kReplyPieceWaitMs = 300;  // for the rest of an answer begun
-constexpr std::string_view kCursorPositionRequest = "\x1b[6n";
-constexpr char kBell = '\a';
 
 std::string SizeRequest(int rows, int columns) {
-  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+  return sequences::WindowSize(rows, columns);
 }
 
 int Remaining(Tty& tty, long long deadline) {
@@ -132,7 +131,7 @@ void TerminalHost::Bell(const Screen& screen) {
   // The text before the bell shows before it; the cursor is not hidden and shown again
   // around it.
   Render(screen, true);
-  out_ += kBell;
+  out_ += sequences::kBell;
   Flush();
 }
 
@@ -359,7 +358,7 @@ void TerminalHost::TakeTerminalBack() {
 
 std::optional<Position> TerminalHost::AskCursorPosition() {
   decoder_.ExpectCursorReport(true);
-  out_ += kCursorPositionRequest;
+  out_ += sequences::kCursorPositionRequest;
   Flush();
   const long long deadline = tty_.Milliseconds() + kReportWaitMs;
   std::optional<Position> report = decoder_.TakeCursorReport();
