@@ -74,6 +74,12 @@ void CellPainter::DrawRow(int row, int from, std::string& out) {
       continue;
     }
     const Cell wanted = Wanted(row, column);
+    if (LastCellUnwritable(row, column, wanted)) {
+      // Left as it is; recorded as drawn, so that it is not tried again.
+      SetShown(row, column, wanted);
+      ++column;
+      continue;
+    }
     GoTo(row, column, wanted.colours, out);
     if (traits_.background_erase && wanted.character == ' ' && !Blinks(wanted.colours)) {
       column += BlankRun(row, column, out);
@@ -191,13 +197,50 @@ void CellPainter::GoTo(int row, int column, ColourPair colours, std::string& out
 // shown, where the cursor is depends on the terminal's width and wrap mode: it waits
 // there until a CR or an absolute move.
 void CellPainter::Put(int row, int column, const Cell& cell, std::string& out) {
+  if (ScrollsWhenWritten(row, column)) return PutLastCell(row, column, cell, out);
   out += ShownGlyph(cell.character, traits_.utf8);
   SetShown(row, column, cell);
   if (column < columns_) {
     terminal_.cursor.column = column + 1;
+  } else if (traits_.WrapsAtOnce() && column == traits_.width) {
+    // On the next row, or waiting after all where the terminal has xenl that its entry
+    // does not say: only an absolute move is sure from here.
+    terminal_.cursor.known = false;
   } else {
     terminal_.cursor.pending_wrap = true;
   }
+}
+
+bool CellPainter::ErasableBlank(const Cell& cell) const {
+  return cell.character == ' ' && !Blinks(cell.colours) && traits_.background_erase &&
+         traits_.erase_line;
+}
+
+bool CellPainter::LastCellUnwritable(int row, int column, const Cell& cell) const {
+  return ScrollsWhenWritten(row, column) && !ErasableBlank(cell) &&
+         (!traits_.insert_characters || column == 1);
+}
+
+// The last cell of a terminal that scrolls when it is written: a blank erased, else the
+// character written one cell to the left and pushed into place by an insert, and the
+// cell on the left written again after it. The cursor is on the cell, in its colours.
+void CellPainter::PutLastCell(int row, int column, const Cell& cell, std::string& out) {
+  SetShown(row, column, cell);
+  if (LastCellUnwritable(row, column, cell)) return;
+  if (ErasableBlank(cell)) {
+    out += sequences::kEraseToRowEnd;
+    return;
+  }
+  out += '\b';
+  out += ShownGlyph(cell.character, traits_.utf8);
+  out += '\b';
+  out += sequences::InsertCharacters(1);
+  const Cell& left = Wanted(row, column - 1);
+  AppendColourChange(terminal_.colours, left.colours, traits_.colours, out);
+  terminal_.colours = left.colours;
+  out += ShownGlyph(left.character, traits_.utf8);
+  SetShown(row, column - 1, left);
+  terminal_.cursor = TerminalCursor{true, row, column, false};
 }
 
 // Whether what lies beyond the screen is left as it is by an erase in `blank`'s colours

@@ -90,6 +90,15 @@ class CellPainter {
   }
   void GoTo(int row, int column, ColourPair colours, std::string& out);
   void Put(int row, int column, const Cell& cell, std::string& out);
+  // Whether (row, column) is the terminal's last cell and writing it would scroll.
+  bool ScrollsWhenWritten(int row, int column) const {
+    return traits_.WrapsAtOnce() && row == traits_.height && column == traits_.width;
+  }
+  // A blank that EL gives, in the current colours set to its own.
+  bool ErasableBlank(const Cell& cell) const;
+  // Whether a terminal that scrolls from its last cell has no way to write it.
+  bool LastCellUnwritable(int row, int column, const Cell& cell) const;
+  void PutLastCell(int row, int column, const Cell& cell, std::string& out);
   bool RewriteCurrent(std::optional<ColourPair> colours, int row, int from, int to,
                       std::string& out) const;
   CellRewrite RewriteIn(std::optional<ColourPair> colours) const;

@@ -20,7 +20,8 @@ class CellPainter;
 // never writes itself; it appends the bytes to a string that its caller sends.
 //
 // Each cell is placed by the renderer's own moves: nothing relies on the terminal's
-// automatic wrap, its width or its modes, so any terminal of at least 80 columns shows the
+// automatic wrap, its width or its modes, and nothing makes it wrap or scroll on its own
+// (where a character in the last cell would scroll, it is pushed there by an insert), so any terminal of at least 80 columns shows the
 // screen at its top left, and a narrower one shows it clipped. Nothing is written beyond
 // column 80 or row 25, and erases and shifts that reach there leave it in the one colour an
 // erase of the whole screen gave it; when the terminal's content is not known (at the

@@ -96,6 +96,8 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
   truecolor.colours = ColourDepth::Direct;
   TerminalTraits wide;
   wide.width = 100;
+  TerminalTraits wraps_at_once;  // am without xenl, as ansi and cons25
+  wraps_at_once.margin_glitch = false;
   TerminalTraits no_shifts;
   no_shifts.insert_characters = false;
   no_shifts.delete_characters = false;
@@ -280,6 +282,20 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
               At(s, 10, 1);
             }),
        "x\r\n"},
+      {"am without xenl: column 80, then an absolute move, not CR LF",
+       {With(Entry(), [](Screen& s) { At(s, 9, 80); })},
+       With(Entry(),
+            [](Screen& s) {
+              Put(s, 9, 80, "x");
+              At(s, 10, 1);
+            }),
+       "x\x1b[10H",
+       wraps_at_once},
+      {"am without xenl: the last cell written to its left and pushed into place",
+       {Entry()},
+       With(Entry(), [](Screen& s) { Put(s, 25, 79, "YZ"); }),
+       "\x1b[25;79HY\bZ\b\x1b[@Y\x1b[9;45H",
+       wraps_at_once},
       {"a run of blanks to the end of the row is EL",
        {With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q')); })},
        blank_hidden,

@@ -90,6 +90,8 @@ std::optional<TerminalTraits> TraitsFromTerminfo(const std::optional<TerminfoEnt
   traits.delete_characters = String(*entry, "dch") == sequences::kTerminfoDeleteCharacters;
   traits.cursor_visibility = Contains(*entry, "civis", sequences::kHideCursor);
   traits.cursor_style = CursorStyleOf(*entry, term, surroundings);
+  traits.automatic_margins = entry->flags.contains("am");
+  traits.margin_glitch = entry->flags.contains("xenl");
   return traits;
 }
 
