@@ -29,18 +29,19 @@ std::string_view ScreenEraseSequence(const TerminalTraits& traits) {
 }
 
 CellPainter::CellPainter(TerminalState& terminal, const Screen& screen, const ShownCells& wanted,
-                         const TerminalTraits& traits)
+                         const TerminalTraits& traits, RowSet maybe_stale)
     : terminal_(terminal),
       screen_(screen),
       wanted_(wanted),
       traits_(traits),
       rows_(RowsShown(traits)),
-      columns_(ColumnsShown(traits)) {}
+      columns_(ColumnsShown(traits)),
+      maybe_stale_(maybe_stale) {}
 
-CellPainter CellPainter::Over(TerminalState& terminal) const {
-  CellPainter painter(terminal, screen_, wanted_, traits_);
-  painter.exact_ = exact_;
-  return painter;
+void CellPainter::Undo(const std::vector<JournalEntry>& journal) {
+  for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry) {
+    terminal_.cells[entry->index] = entry->before;
+  }
 }
 
 void CellPainter::EraseScreen(std::optional<ColourPair> colours, std::string& out) {
@@ -52,10 +53,11 @@ void CellPainter::EraseScreen(std::optional<ColourPair> colours, std::string& ou
   if (traits_.screen_erase == ScreenErase::HomeToEnd) terminal_.cursor = TerminalCursor{true, 1, 1};
   terminal_.cells.fill(colours ? Cell{' ', *colours} : TerminalState::kUnknownCell);
   terminal_.beyond = colours;
+  maybe_stale_ = kAllRows;
 }
 
 void CellPainter::DrawCells(std::string& out) {
-  for (int row = 1; row <= rows_; ++row) {
+  for (int row = NextMaybeStale(1); row <= rows_; row = NextMaybeStale(row + 1)) {
     if (RowIsCurrent(row)) continue;
     DrawRowCheapest(*this, row, out);
     // Cells that look right take the screen's own form (a blank's foreground), so that
@@ -65,10 +67,17 @@ void CellPainter::DrawCells(std::string& out) {
       if (IsCurrent(row, column)) SetShown(row, column, Wanted(row, column));
     }
   }
+  for (int row = NextMaybeStale(1); row <= rows_; row = NextMaybeStale(row + 1)) {
+    const std::size_t first = Screen::Index(row, 1);
+    if (SameCells(&terminal_.cells[first], &wanted_[first], static_cast<std::size_t>(columns_))) {
+      maybe_stale_ &= ~RowBit(row);
+    }
+  }
 }
 
 void CellPainter::DrawRow(int row, int from, std::string& out) {
-  for (int column = from; column <= columns_;) {
+  for (int column = NextDiffering(row, from, columns_); column <= columns_;
+       column = NextDiffering(row, column, columns_)) {
     if (IsCurrent(row, column)) {
       ++column;
       continue;
@@ -118,27 +127,44 @@ int CellPainter::CellsAfterErase(ColourPair colours) const {
   return count;
 }
 
-bool CellPainter::RowIsCurrent(int row) const {
-  const std::size_t first = Screen::Index(row, 1);
-  return SameCells(&terminal_.cells[first], &wanted_[first], static_cast<std::size_t>(columns_));
+int CellPainter::NextDiffering(int row, int column, int last) const {
+  if (column > last) return column;
+  const std::size_t from = Screen::Index(row, column);
+  return column + static_cast<int>(FirstDifference(&terminal_.cells[from], &wanted_[from],
+                                                   static_cast<std::size_t>(last - column + 1)));
 }
 
 int CellPainter::FirstStale(int row) const {
-  int column = 1;
-  while (column < columns_ && IsCurrent(row, column)) ++column;
+  int column = NextDiffering(row, 1, columns_ - 1);
+  while (column < columns_ && IsCurrent(row, column)) {
+    column = NextDiffering(row, column + 1, columns_ - 1);
+  }
   return column;
 }
 
 int CellPainter::LastStale(int row, int first) const {
+  const std::size_t start = Screen::Index(row, 1);
   int column = columns_;
-  while (column > first && IsCurrent(row, column)) --column;
+  while (column > first) {
+    // Cells equal byte for byte are current: passed over to the last that differs.
+    column =
+        std::max(first, static_cast<int>(EndOfDifference(&terminal_.cells[start], &wanted_[start],
+                                                         static_cast<std::size_t>(column))));
+    if (column == first || !IsCurrent(row, column)) break;
+    --column;
+  }
   return column;
 }
 
 CellPosition CellPainter::NextStale(int row, int column) const {
   for (; row <= rows_; ++row, column = 1) {
-    if (column == 1 && RowIsCurrent(row)) continue;
-    for (; column <= columns_; ++column) {
+    if (column == 1) {
+      row = NextMaybeStale(row);
+      if (row > rows_) break;
+      if (RowIsCurrent(row)) continue;
+    }
+    for (column = NextDiffering(row, column, columns_); column <= columns_;
+         column = NextDiffering(row, column + 1, columns_)) {
       if (!IsCurrent(row, column)) return {row, column};
     }
   }
@@ -163,12 +189,6 @@ bool CellPainter::RewriteCurrent(std::optional<ColourPair> colours, int row, int
   }
   out += bytes;
   return true;
-}
-
-CellRewrite CellPainter::RewriteIn(std::optional<ColourPair> colours) const {
-  return [this, colours](int row, int from, int to, std::string& out) {
-    return RewriteCurrent(colours, row, from, to, out);
-  };
 }
 
 // Cursor to the cell and colours to its pair, in whichever order costs less.
@@ -304,7 +324,7 @@ bool CellPainter::EraseBlanks(int row, int column, int last_stale, int last_blan
   const CellPosition next = NextStale(row, last_stale + 1);
   const TerminalCursor after_write{true, row, std::min(last_stale + 1, columns_),
                                    last_stale == columns_};
-  const CellRewrite rewrite = RewriteIn(blank.colours);
+  const CurrentRewrite rewrite = RewriteIn(blank.colours);
   const std::size_t write_cost = static_cast<std::size_t>(count) +
                                  CursorMoveLength(after_write, next.row, next.column, rewrite);
   const std::size_t erase_cost =

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/model/screen.h"
 #include "console/render/shown_cell.h"
+#include "console/render/shown_rows.h"
 #include "console/render/terminal_state.h"
 #include "console/render/terminal_traits.h"
 
@@ -33,19 +36,18 @@ std::string_view ScreenEraseSequence(const TerminalTraits& traits);
 // current where the terminal shows it as the screen has it, stale where it does not.
 class CellPainter {
  public:
+  // `maybe_stale`: the rows whose cells may differ from the screen's; every other row is
+  // current as it is.
   CellPainter(TerminalState& terminal, const Screen& screen, const ShownCells& wanted,
-              const TerminalTraits& traits);
-
-  // A painter of the same screen over another state, with the same exact cell.
-  CellPainter Over(TerminalState& terminal) const;
-  // The terminal's state becomes `state`: a trial on a copy was the one taken.
-  void Adopt(TerminalState&& state) { terminal_ = std::move(state); }
+              const TerminalTraits& traits, RowSet maybe_stale = kAllRows);
 
   // The whole terminal erased, in `colours` where it erases in the background colour;
   // elsewhere what it erases to is not known, and every cell is drawn after.
   void EraseScreen(std::optional<ColourPair> colours, std::string& out);
   // Every stale cell drawn, row by row.
   void DrawCells(std::string& out);
+  // The rows that may still differ from the screen's after drawing, byte for byte.
+  RowSet maybe_stale() const { return maybe_stale_; }
   // The stale cells of a row from `from` on, each written or erased.
   void DrawRow(int row, int from, std::string& out);
   // The cursor to the screen's cursor cell; one waiting beyond the last column on a
@@ -68,12 +70,32 @@ class CellPainter {
     return terminal_.cells[Screen::Index(row, column)];
   }
   void SetShown(int row, int column, const Cell& cell) {
-    terminal_.cells[Screen::Index(row, column)] = cell;
+    Cell& shown = terminal_.cells[Screen::Index(row, column)];
+    if (journal_) journal_->push_back({Screen::Index(row, column), shown});
+    shown = cell;
+    maybe_stale_ |= RowBit(row);
+  }
+  // Where a cell was set, and what it held before.
+  struct JournalEntry {
+    std::size_t index;
+    Cell before;
+  };
+  // While set, every cell set is recorded there first, for a trial to be undone.
+  void Journal(std::vector<JournalEntry>* journal) { journal_ = journal; }
+  // The terminal's cells set back as `journal` found them.
+  void Undo(const std::vector<JournalEntry>& journal);
+  void SetCursorAndColours(const TerminalCursor& cursor, std::optional<ColourPair> colours) {
+    terminal_.cursor = cursor;
+    terminal_.colours = colours;
   }
   // The terminal already shows the cell as the screen has it. Under a cursor that is
   // shown a blank's foreground can be seen (many terminals draw the cursor in it).
   bool IsCurrent(int row, int column) const { return CurrentAs(row, column, ShownAt(row, column)); }
-  bool RowIsCurrent(int row) const;
+  bool RowIsCurrent(int row) const {
+    if ((maybe_stale_ & RowBit(row)) == 0) return true;
+    const std::size_t first = Screen::Index(row, 1);
+    return SameCells(&terminal_.cells[first], &wanted_[first], static_cast<std::size_t>(columns_));
+  }
   int FirstStale(int row) const;
   int LastStale(int row, int first) const;
   // The first stale cell from (row, column) on in reading order, else the cursor's cell.
@@ -101,7 +123,22 @@ class CellPainter {
   void PutLastCell(int row, int column, const Cell& cell, std::string& out);
   bool RewriteCurrent(std::optional<ColourPair> colours, int row, int from, int to,
                       std::string& out) const;
-  CellRewrite RewriteIn(std::optional<ColourPair> colours) const;
+  // Rewriting current cells in `colours` as a cursor move, for AppendCursorMove.
+  struct CurrentRewrite {
+    const CellPainter* painter;
+    std::optional<ColourPair> colours;
+    bool operator()(int row, int from, int to, std::string& out) const {
+      return painter->RewriteCurrent(colours, row, from, to, out);
+    }
+  };
+  CurrentRewrite RewriteIn(std::optional<ColourPair> colours) const { return {this, colours}; }
+  // The first row from `row` on that may be stale, or past the rows shown.
+  int NextMaybeStale(int row) const {
+    const RowSet rest = row > rows_ ? 0 : maybe_stale_ >> (row - 1);
+    return rest == 0 ? rows_ + 1 : row + std::countr_zero(rest);
+  }
+  // The first column from `column` on whose cell differs byte for byte, or past `last`.
+  int NextDiffering(int row, int column, int last) const;
   bool BeyondTakes(const Cell& blank, bool rows_too) const;
   bool EraseToScreenEndPays(int row, const Cell& blank) const;
   int BlankRun(int row, int column, std::string& out);
@@ -115,6 +152,8 @@ class CellPainter {
   const int rows_;
   const int columns_;
   std::optional<CellPosition> exact_;
+  RowSet maybe_stale_;
+  std::vector<JournalEntry>* journal_ = nullptr;
 };
 
 }  // namespace dornake

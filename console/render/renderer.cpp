@@ -44,6 +44,7 @@ void Renderer::RenderBeforeBell(const Screen& screen, std::string& out) {
 
 void Renderer::Invalidate() {
   terminal_ = TerminalState{};
+  stale_rows_ = kAllRows;
 }
 
 void Renderer::SetTraits(TerminalTraits traits) {
@@ -87,6 +88,7 @@ void Renderer::DrawFrame(const Screen& screen, std::optional<CursorEnd> place, s
     erase.EraseScreen(ErasesInColour() ? CommonBlankPair(wanted, RowsShown(traits_)) : std::nullopt,
                       bytes);
     draw(erase, bytes);
+    stale_rows_ = erase.maybe_stale();
     terminal_.content_known = true;
     out += bytes;
     return;
@@ -95,8 +97,9 @@ void Renderer::DrawFrame(const Screen& screen, std::optional<CursorEnd> place, s
   // of its own, which needs of the one before only what an erase leaves as it was.
   const TerminalCursor cursor_before = terminal_.cursor;
   const std::optional<ColourPair> colours_before = terminal_.colours;
-  CellPainter diff(terminal_, screen, wanted, traits_);
+  CellPainter diff(terminal_, screen, wanted, traits_, stale_rows_ | shown_.changed());
   draw(diff, bytes);
+  stale_rows_ = diff.maybe_stale();
   if (const std::optional<ColourPair> blank = ErasePaysAgainst(diff, wanted, bytes.size())) {
     TerminalState by_erase;
     by_erase.cursor = cursor_before;
@@ -110,6 +113,7 @@ void Renderer::DrawFrame(const Screen& screen, std::optional<CursorEnd> place, s
     if (erase_bytes.size() < bytes.size()) {
       terminal_ = std::move(by_erase);
       bytes = std::move(erase_bytes);
+      stale_rows_ = erase.maybe_stale();
     }
   }
   terminal_.content_known = true;

@@ -21,11 +21,12 @@ class CellPainter;
 //
 // Each cell is placed by the renderer's own moves: nothing relies on the terminal's
 // automatic wrap, its width or its modes, and nothing makes it wrap or scroll on its own
-// (where a character in the last cell would scroll, it is pushed there by an insert), so any terminal of at least 80 columns shows the
-// screen at its top left, and a narrower one shows it clipped. Nothing is written beyond
-// column 80 or row 25, and erases and shifts that reach there leave it in the one colour an
-// erase of the whole screen gave it; when the terminal's content is not known (at the
-// start, after a resize, a stop or a child program), the next draw begins with that erase.
+// (where a character in the last cell would scroll, it is pushed there by an insert), so any
+// terminal of at least 80 columns shows the screen at its top left, and a narrower one shows it
+// clipped. Nothing is written beyond column 80 or row 25, and erases and shifts that reach there
+// leave it in the one colour an erase of the whole screen gave it; when the terminal's content is
+// not known (at the start, after a resize, a stop or a child program), the next draw begins with
+// that erase.
 //
 // Everything it sends, and where, is listed in doc/terminal-sequences.md (the renderer's
 // part), each only where the terminal's traits have it.
@@ -73,6 +74,8 @@ class Renderer {
   TerminalTraits traits_;
   TerminalState terminal_;
   ShownRows shown_;
+  // The rows where what the terminal shows may differ from the last screen drawn.
+  RowSet stale_rows_ = kAllRows;
 };
 
 }  // namespace dornake

@@ -16,6 +16,15 @@ constexpr int kMostShifted = 8;
 // it leaves stale would cost as much.
 constexpr int kShortestShiftedSpan = 5;
 
+// One way of drawing the row: its bytes and their cost, and what it leaves.
+struct Trial {
+  std::string bytes;
+  std::size_t cost = 0;
+  std::vector<std::pair<std::size_t, Cell>> cells;  // the cells set, as they were left
+  TerminalCursor cursor;
+  std::optional<ColourPair> colours;
+};
+
 // A shift of the cells of a row from a column on, to the terminal's right margin:
 // insert-character (right) or delete-character (left).
 struct Shift {
@@ -125,28 +134,41 @@ void DrawRowCheapest(CellPainter& painter, int row, std::string& out) {
     painter.DrawRow(row, first, out);
     return;
   }
-  TerminalState best_state = painter.terminal();
-  std::string best;
-  std::size_t best_cost = 0;
+  // Each way is drawn on the state itself, its cells journalled and set back after; the
+  // cheapest is made again from what it left.
+  const TerminalCursor cursor = painter.terminal().cursor;
+  const std::optional<ColourPair> colours = painter.terminal().colours;
+  std::vector<CellPainter::JournalEntry> journal;
+  Trial best;
   const auto weigh = [&](std::optional<Shift> shift) {
-    TerminalState state = painter.terminal();
-    CellPainter trial = painter.Over(state);
-    std::string bytes;
-    if (shift) ApplyShift(trial, row, first, *shift, bytes);
-    trial.DrawRow(row, first, bytes);
-    const CellPosition next = trial.NextStale(row + 1, 1);
-    const std::size_t cost =
-        bytes.size() + CursorMoveLength(state.cursor, next.row, next.column, nullptr);
-    if (!shift || cost < best_cost) {
-      best_state = std::move(state);
-      best = std::move(bytes);
-      best_cost = cost;
+    journal.clear();
+    painter.Journal(&journal);
+    Trial trial;
+    if (shift) ApplyShift(painter, row, first, *shift, trial.bytes);
+    painter.DrawRow(row, first, trial.bytes);
+    painter.Journal(nullptr);
+    const CellPosition next = painter.NextStale(row + 1, 1);
+    const TerminalState& state = painter.terminal();
+    trial.cost = trial.bytes.size() + CursorMoveLength(state.cursor, next.row, next.column, {});
+    if (!shift || trial.cost < best.cost) {
+      trial.cursor = state.cursor;
+      trial.colours = state.colours;
+      for (const CellPainter::JournalEntry& entry : journal) {
+        trial.cells.emplace_back(entry.index, state.cells[entry.index]);
+      }
+      best = std::move(trial);
     }
+    painter.Undo(journal);
+    painter.SetCursorAndColours(cursor, colours);
   };
   weigh(std::nullopt);
   for (const Shift& shift : shifts) weigh(shift);
-  painter.Adopt(std::move(best_state));
-  out += best;
+  for (const auto& [index, cell] : best.cells) {
+    const int at = static_cast<int>(index);
+    painter.SetShown(at / kScreenColumns + 1, at % kScreenColumns + 1, cell);
+  }
+  painter.SetCursorAndColours(best.cursor, best.colours);
+  out += best.bytes;
 }
 
 }  // namespace dornake
