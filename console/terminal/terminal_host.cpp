@@ -129,7 +129,11 @@ void TerminalHost::Present(const Screen& screen) {
 
 void TerminalHost::Bell(const Screen& screen) {
   // The text before the bell shows before it; the cursor is not hidden and shown again
-  // around it.
+  // around it. Before the first frame the bell waits for it, so that it is drawn once.
+  if (queries_ == Queries::NotSent && !flowed_ && !bell_due_) {
+    bell_due_ = true;
+    return;
+  }
   Render(screen, true);
   out_ += sequences::kBell;
   Flush();
@@ -140,6 +144,7 @@ void TerminalHost::Render(const Screen& screen, bool before_bell) {
     std::string flowed = FlowedScreen(screen, window_.columns, renderer_.traits().utf8);
     if (flowed != flowed_shown_) out_ += flowed;
     flowed_shown_ = std::move(flowed);
+    RingDueBell();
     return;
   }
   if (queries_ == Queries::NotSent) {
@@ -158,6 +163,12 @@ void TerminalHost::Render(const Screen& screen, bool before_bell) {
   } else {
     renderer_.Render(screen, out_);
   }
+  RingDueBell();
+}
+
+void TerminalHost::RingDueBell() {
+  if (bell_due_) out_ += sequences::kBell;
+  bell_due_ = false;
 }
 
 void TerminalHost::TakeReplies() {
@@ -333,6 +344,7 @@ void TerminalHost::TakeNotices() {
 
 std::optional<Position> TerminalHost::RunWithTerminalRestored(const Screen& screen,
                                                               const std::function<void()>& child) {
+  if (bell_due_) Present(screen);  // the first frame, its questions and its bell
   AwaitReplies();
   renderer_.Render(screen, out_);
   renderer_.ShowCursorForChild(screen, out_);
@@ -380,6 +392,7 @@ void TerminalHost::Restore(const Screen& screen) {
     Render(screen);
   } else {
     renderer_.RenderFinal(screen, out_);
+    RingDueBell();
   }
   out_ += ResetSequence(renderer_.traits(), found_terminal_);
   out_ += SizeBack();

@@ -79,6 +79,8 @@ class TerminalHost : public ConsoleHost {
   // Appends what brings the terminal to `screen` to the buffer; with the first frame,
   // the queries too.
   void Render(const Screen& screen, bool before_bell = false);
+  // The bell that waited for the first frame, after it.
+  void RingDueBell();
   void Flush();
   // Takes what the terminal answered; a device attributes report ends the answers.
   void TakeReplies();
@@ -117,6 +119,9 @@ class TerminalHost : public ConsoleHost {
   bool flowed_ = false;
   std::string flowed_shown_;
   enum class Queries { NotSent, Awaited, Answered } queries_ = Queries::NotSent;
+  // A bell before the first frame: it follows that frame, drawn once when the screen is
+  // next shown.
+  bool bell_due_ = false;
   long long queries_deadline_ = 0;
   FoundTerminal found_terminal_;
 };
