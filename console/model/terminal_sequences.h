@@ -10,6 +10,7 @@ namespace dornake::sequences {
 
 inline constexpr char kEscape = '\x1b';
 inline constexpr std::string_view kCsi = "\x1b[";
+inline constexpr std::string_view kDcs = "\x1bP";  // DECRQSS asks in it, and is answered
 
 // The renderer's.
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";            // DECTCEM
@@ -23,9 +24,9 @@ inline constexpr std::string_view kUnderlineCursor = "\x1b[3 q";        // DECSC
 inline constexpr std::string_view kBlockCursor = "\x1b[1 q";            // DECSCUSR 1
 inline constexpr std::string_view kLinuxUnderlineCursor = "\x1b[?2c";
 inline constexpr std::string_view kLinuxBlockCursor = "\x1b[?4c";
-inline constexpr std::string_view kSgrReset = "\x1b[0m";      // SGR 0
-inline constexpr std::string_view kSgrResetStart = "\x1b[0";  // SGR 0, more parameters to come
-inline constexpr std::string_view kNewLine = "\r\n";          // CR LF
+inline constexpr std::string_view kDefaultColours = "\x1b[m";  // SGR without parameters: 0
+inline constexpr std::string_view kSgrResetStart = "\x1b[0";   // SGR 0, more parameters to come
+inline constexpr std::string_view kNewLine = "\r\n";           // CR LF
 inline constexpr char kBell = '\a';
 // A screen flowed into lines on a terminal too narrow for it begins from a clear one.
 inline constexpr std::string_view kFlowedScreenStart = "\x1b[0m\x1b[H\x1b[2J";
