@@ -38,7 +38,8 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
 
   const ProgramOutput version = RunSetup({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "dornake-setup " DORNAKE_VERSION "\n");
+  EXPECT_TRUE(version.out.starts_with("dornake-setup " DORNAKE_VERSION "\nCopyright (C) "))
+      << version.out;
 
   const std::pair<std::vector<std::string>, std::string> errors[] = {
       {{"-C", dir, "--frobnicate"}, "dornake-setup: unrecognized option '--frobnicate'\n"},
@@ -205,7 +206,8 @@ TEST(CommandLineRunTest, AFileThatMayNotBeWrittenFailsTheSetWithTheFormsWords) {
   set.insert(set.end(), {"-C", dir, "--set", "7=.06"});
   const ProgramOutput failed = RunProgram(kDropToNobody, set, TerminalEnvironment());
   EXPECT_EQ(failed.status, 1) << Described(failed);
-  EXPECT_EQ(failed.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Path/File access error\n");
+  EXPECT_EQ(failed.err,
+            "dornake-setup: " + dir + "/DORNAKE.CFG: Path/File access error (Permission denied)\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 
   std::vector<std::string> check = as_nobody;
@@ -228,7 +230,7 @@ TEST(CommandLineRunTest, AFileSizeLimitFailsTheSetAsAFullDisk) {
                   "1=" + long_value, "--set", "2=" + long_value, "--set", "3=" + long_value},
                  TerminalEnvironment());
   EXPECT_EQ(run.status, 1) << Described(run);
-  EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Disk full\n");
+  EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Disk full (File too large)\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 }
 
