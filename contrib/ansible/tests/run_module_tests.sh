@@ -39,8 +39,42 @@ recap_changed() {
   grep -Eq "^localhost +: ok=[0-9]+ +changed=$1 +unreachable=0 +failed=0" "$scratch/log"
 }
 
-result=ok; ansible-doc -t module dornake_config >"$scratch/log" 2>&1 && grep -q 'tax_percent' "$scratch/log" || result=bad
-check "the module's documentation reads" $result
+result=ok
+{ ansible-doc -t module dornake_config --json >"$scratch/doc.json" &&
+  ansible-doc -t module dornake_config >"$scratch/doc.txt" &&
+  "$here/check_module_doc.py" "$scratch/doc.json" "$scratch/doc.txt"; } >"$scratch/log" 2>&1 || result=bad
+check "ansible-doc shows every option whole" $result
+
+# ansible-test's sanity checks that need nothing from the network, on the module laid out
+# as in a collection; validate-modules (documentation against the argument spec) where
+# python3-voluptuous is installed. Its one finding left: the module is MIT, not GPLv3.
+collection="$scratch/ansible_collections/dornake/setup"
+mkdir -p "$collection/plugins/modules"
+cp "$here/../dornake_config.py" "$collection/plugins/modules/"
+printf 'namespace: dornake\nname: setup\nversion: 1.1.0\nreadme: README.md\nauthors: [dornake-setup maintainers]\n' >"$collection/galaxy.yml"
+: >"$collection/README.md"
+result=ok
+(cd "$collection" && ansible-test sanity --local --python "$(python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')" \
+  --test compile --test future-import-boilerplate --test metaclass-boilerplate --test shebang \
+  --test line-endings --test no-smart-quotes --test use-compat-six --test use-argspec-type-path) >"$scratch/log" 2>&1 || result=bad
+check "ansible-test sanity: boilerplate, shebang, compile" $result
+validate=/usr/lib/python3/dist-packages/ansible_test/_util/controller/sanity/validate-modules
+# Debian's Python, the one its ansible-core and python3-voluptuous are installed for.
+if /usr/bin/python3 -c 'import voluptuous' 2>/dev/null && [ -f "$validate/validate.py" ]; then
+  result=ok
+  (cd "$collection" && PYTHONPATH="$validate:$scratch" /usr/bin/python3 "$validate/validate.py" --format json --arg-spec \
+    --collection ansible_collections/dornake/setup --collection-version 1.1.0 plugins/modules/dornake_config.py) >"$scratch/validate.json" 2>"$scratch/log" || true
+  python3 - "$scratch/validate.json" >>"$scratch/log" 2>&1 <<'PY' || result=bad
+import json, sys
+found = [(e['code'], e['msg']) for v in json.load(open(sys.argv[1])).values() for e in v['errors'] + v['warnings']]
+found = [f for f in found if f[0] != 'missing-gplv3-license']
+for code, msg in found: print(code, msg)
+sys.exit(1 if found else 0)
+PY
+  check "validate-modules: the documentation is the argument spec" $result
+else
+  echo "SKIP: validate-modules (scripts/install-deps.sh installs python3-voluptuous)"
+fi
 
 result=ok; play apply.yml && recap_changed 1 || result=bad
 check "the first run changes the file" $result
@@ -59,6 +93,14 @@ check "the second run does not write the file" $result
 
 result=ok; play behaviour.yml && recap_changed 1 || result=bad
 check "check mode, diff mode, reading and failures" $result
+
+result=ok; play refusals.yml && recap_changed 0 || result=bad
+check "numbers, booleans and a line feed refused with the advice, nothing written" $result
+
+mkdir "$scratch/new_shop"
+result=ok
+ansible-playbook -i "$scratch/hosts" -e "new_shop=$scratch/new_shop" "$here/provision.yml" >"$scratch/log" 2>&1 && recap_changed 3 || result=bad
+check "create and backup" $result
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
