@@ -234,5 +234,54 @@ TEST(CommandLineRunTest, AFileSizeLimitFailsTheSetAsAFullDisk) {
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 }
 
+// A new shop provisioned from JSON on standard input, then changed with a backup; the
+// JSON's file named from where the program started, not from -C's folder.
+TEST(CommandLineRunTest, ANewShopFromJsonOnStandardInputThenABackup) {
+  testing::TempDirectory folder;
+  const std::string dir = folder.path().string();
+  folder.Write("shop.json", R"({"company_name": "Caf\u00e9 Venezia", "city": "Venice"})");
+  const ProgramOutput created =
+      RunProgram("/bin/sh",
+                 {"-c", "exec \"$0\" \"$@\" < \"$DIR/shop.json\"", SetupProgram(), "-C",
+                  dir + "/new", "--set-from", "-", "--create"},
+                 [&] {
+                   std::vector<std::string> environment = TerminalEnvironment();
+                   environment.push_back("DIR=" + dir);
+                   return environment;
+                 }());
+  EXPECT_EQ(created.status, 1) << Described(created) << "-C of a missing folder fails";
+  ASSERT_EQ(::mkdir((dir + "/new").c_str(), 0755), 0);
+  const ProgramOutput made =
+      RunProgram("/bin/sh",
+                 {"-c", "cd \"$0\" && exec \"$1\" -C new --set-from - --create --json < shop.json",
+                  dir, SetupProgram()},
+                 TerminalEnvironment());
+  EXPECT_EQ(made.status, 0) << Described(made);
+  EXPECT_NE(made.out.find("\"created\": true"), std::string::npos) << made.out;
+  EXPECT_EQ(folder.Read("new/DORNAKE.CFG"),
+            "Caf\x82 Venezia\r\n\r\nVenice\r\n\r\n\r\n\r\n\r\n\r\n");
+
+  const ProgramOutput changed = RunProgram(
+      "/bin/sh",
+      {"-c", "cd \"$0\" && exec \"$1\" -C new --set-from shop.json --set 3=Bologna --backup", dir,
+       SetupProgram()},
+      TerminalEnvironment());
+  EXPECT_EQ(changed.status, 2) << Described(changed);
+  EXPECT_EQ(changed.err, "dornake-setup: --set-from 'shop.json': city is given by --set too\n");
+
+  const ProgramOutput backed_up =
+      RunSetup({"-C", dir + "/new", "--set", "3=Bologna", "--backup", "--json"});
+  EXPECT_EQ(backed_up.status, 0) << Described(backed_up);
+  const std::size_t at = backed_up.out.find("\"backup_file\": \"");
+  ASSERT_NE(at, std::string::npos) << backed_up.out;
+  const std::string name =
+      backed_up.out.substr(at + 16, backed_up.out.find('"', at + 16) - at - 16);
+  EXPECT_TRUE(name.starts_with(dir + "/new/DORNAKE.CFG.") && name.ends_with("~")) << name;
+  EXPECT_EQ(folder.Read(name.substr(dir.size() + 1)),
+            "Caf\x82 Venezia\r\n\r\nVenice\r\n\r\n\r\n\r\n\r\n\r\n");
+  const ProgramOutput got = RunSetup({"-C", dir + "/new", "--get", "city"});
+  EXPECT_EQ(got.out, "Bologna\n") << Described(got);
+}
+
 }  // namespace
 }  // namespace dornake::e2e
