@@ -211,7 +211,7 @@ std::string HelpText() {
       "  or:  dornake-setup [-C DIR] --show [--json]\n"
       "  or:  dornake-setup [-C DIR] --get NAME [--json]\n"
       "  or:  dornake-setup [-C DIR] --check [--json]\n"
-      "  or:  dornake-setup [-C DIR] --set NAME=VALUE... [--set-from FILE]\n"
+      "  or:  dornake-setup [-C DIR] [--set NAME=VALUE]... [--set-from FILE]\n"
       "                     [--create] [--backup] [--dry-run] [--json]\n"
       "Maintain DORNAKE.CFG, the configuration file of the Dornake invoicing application.\n"
       "Without --show, --get, --check, --set or --set-from, edit the settings on the\n"
@@ -231,7 +231,8 @@ std::string HelpText() {
       "--set-from are JSON strings, always UTF-8.\n"
       "\n"
       "Exit status: 0 done (also when nothing needed changing), 1 DORNAKE.CFG failed to\n"
-      "load or save, 2 a usage error or a value that cannot be stored.\n"
+      "load or save, or --check found a setting a save would change, 2 a usage error\n"
+      "or a value that cannot be stored.\n"
       "See dornake-setup(1) for more.\n";
   return text;
 }
