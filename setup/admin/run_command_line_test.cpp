@@ -675,6 +675,17 @@ TEST_F(RunCommandLineTest, ABackupKeepsTheModeAndEveryBackupOfTheSameSecond) {
       << json.out;
 }
 
+TEST_F(RunCommandLineTest, ACreatedFileTakesItsModeFromTheUmask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+    ::unlink("DORNAKE.CFG");
+    const testing::ScopedUmask umask(mask);
+    ASSERT_EQ(Run({"--create", "--set", "city=Venice"}).status, 0);
+    struct stat status {};
+    ASSERT_EQ(::stat("DORNAKE.CFG", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+  }
+}
+
 TEST_F(RunCommandLineTest, ABackupThatFailsWritesNothing) {
   WriteBytes("DORNAKE.CFG", kAcme);
   const std::vector<std::string> set = {"--set", "7=.06", "--backup"};
