@@ -33,7 +33,7 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
 
   const ProgramOutput help = RunSetup({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR] [--wait=SECONDS]\n")) << help.out;
   EXPECT_EQ(help.err, "");
 
   const ProgramOutput version = RunSetup({"--version"});
@@ -281,6 +281,25 @@ TEST(CommandLineRunTest, ANewShopFromJsonOnStandardInputThenABackup) {
             "Caf\x82 Venezia\r\n\r\nVenice\r\n\r\n\r\n\r\n\r\n\r\n");
   const ProgramOutput got = RunSetup({"-C", dir + "/new", "--get", "city"});
   EXPECT_EQ(got.out, "Bologna\n") << Described(got);
+}
+
+// Output to a full device: the status is 1, and the message says the file was saved and
+// why the output was not written.
+TEST(CommandLineRunTest, OutputToAFullDeviceAfterTheSaveSaysTheFileWasSaved) {
+  testing::TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  const std::string dir = folder.path().string();
+  const ProgramOutput run = RunProgram(
+      "/bin/sh",
+      {"-c", "exec \"$0\" \"$@\" >/dev/full", SetupProgram(), "-C", dir, "--set", "1=Acme"},
+      TerminalEnvironment());
+  EXPECT_EQ(run.status, 1) << Described(run);
+  EXPECT_EQ(run.err,
+            "dornake-setup: " + dir +
+                "/DORNAKE.CFG saved, but cannot write the output: No space left on device\n");
+  SettingTexts changed = kFixtureSettings;
+  changed[0] = "Acme";
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(changed));
 }
 
 }  // namespace

@@ -62,6 +62,14 @@ options:
       - Its name is returned as C(backup_file).
     type: bool
     default: false
+  lock_timeout:
+    description:
+      - How many seconds a change waits while another program (the form, another task) holds a
+        lock on C(DORNAKE.CFG) (C(dornake-setup --wait)); then the task fails with
+        C(Permission denied) and the file is left as it was.
+      - C(0) waits not at all; by default the program's own 5 seconds.
+      - Reading the settings takes no lock and never waits.
+    type: int
   company_name:
     description:
       - Setting 1, the company name.
@@ -105,7 +113,8 @@ notes:
     string.
   - Settings are stored in code page 437; a character that code page lacks is refused by the
     program, with its reason.
-  - Runs that save the same file take turns, through the program's lock on it.
+  - Runs that save the same file take turns, through the program's locks on it, and each changes
+    only its own settings, so two tasks that change different settings of one file both land.
 '''
 
 EXAMPLES = r'''
@@ -208,6 +217,7 @@ def main():
         executable=dict(type='path'),
         create=dict(type='bool', default=False),
         backup=dict(type='bool', default=False),
+        lock_timeout=dict(type='int'),
     )
     options.update((name, dict(type='raw')) for name in SETTINGS)
     module = AnsibleModule(argument_spec=options, supports_check_mode=True)
@@ -215,6 +225,9 @@ def main():
     wanted = dict((name, module.params[name]) for name in SETTINGS
                   if module.params[name] is not None)
     refused = [why for why in (refusal(name, value) for name, value in wanted.items()) if why]
+    lock_timeout = module.params['lock_timeout']
+    if lock_timeout is not None and not 0 <= lock_timeout <= 86400:
+        refused.append('lock_timeout must be from 0 to 86400 seconds, not %d' % lock_timeout)
     if refused:
         module.fail_json(msg='; '.join(refused), changed=False)
 
@@ -230,6 +243,9 @@ def main():
                 command.append('--' + flag)
         if module.check_mode:
             command.append('--dry-run')
+        # Only a change waits for the file: reading it takes no lock.
+        if lock_timeout is not None:
+            command.append('--wait=%d' % lock_timeout)
     else:
         command.append('--show')
 

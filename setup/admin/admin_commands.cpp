@@ -43,10 +43,11 @@ std::optional<Settings> Load(CommandContext& context) {
   return settings;
 }
 
+// Saves a file that --create makes, where there is none to load under the lock.
 bool Save(CommandContext& context, const Settings& settings) {
   context.files.Forget();
   try {
-    SaveSettings(settings, context.files);
+    SaveSettings(settings, context.files, LockWait{context.lock_wait_milliseconds, {}});
   } catch (const RunEnd& end) {
     Complain(context, context.file_name + ": " + FailureText(context, end.failure));
     return false;
@@ -188,27 +189,52 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
   if (!AllStorable(context, wanted, changes)) return kExitUsage;
 
   const bool create = options.create && Missing(context);
-  const std::optional<Settings> before = create ? Settings() : Load(context);
-  if (!before) return kExitFailure;
-  Settings after = *before;
-  for (const SettingChange& change : changes) after[change.number] = wanted[change.number];
+  Settings before;
+  Settings after;
   std::vector<int> changed;
-  for (int n = 1; n <= kSettingCount; ++n) {
-    if (after[n] != (*before)[n]) changed.push_back(n);
-  }
-  const bool writes = (create || !changed.empty()) && !options.dry_run;
+  const auto apply = [&](const Settings& current) {
+    before = current;
+    after = current;
+    for (const SettingChange& given : changes) after[given.number] = wanted[given.number];
+    changed.clear();
+    for (int n = 1; n <= kSettingCount; ++n) {
+      if (after[n] != before[n]) changed.push_back(n);
+    }
+  };
   std::string backup;
-  if (writes && options.backup && !create) {
-    int error = 0;
-    backup = KeepBackup(context.files, std::string(SettingsFileName), context.now(), error);
-    if (backup.empty()) {
-      Complain(context, context.file_name + ": no backup made (" + std::strerror(error) +
+  int backup_error = 0;
+  if (create) {
+    apply(Settings());
+    if (!options.dry_run && !Save(context, after)) return kExitFailure;
+  } else {
+    // Judged, and the backup made, under the save's lock: the backup holds exactly what
+    // the save replaces.
+    const SettingsChange change = [&](const Settings& current) -> std::optional<Settings> {
+      apply(current);
+      if (changed.empty()) return std::nullopt;
+      if (options.backup && !options.dry_run) {
+        backup =
+            KeepBackup(context.files, std::string(SettingsFileName), context.now(), backup_error);
+        if (backup.empty()) return std::nullopt;
+      }
+      return after;
+    };
+    context.files.Forget();
+    try {
+      UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change,
+                     !options.dry_run);
+    } catch (const RunEnd& end) {
+      Complain(context, context.file_name + ": " + FailureText(context, end.failure));
+      return kExitFailure;
+    }
+    if (backup_error != 0) {
+      Complain(context, context.file_name + ": no backup made (" + std::strerror(backup_error) +
                             "): nothing written");
       return kExitFailure;
     }
-    backup = JoinPath(DirectoryOf(context.file_name), backup);
+    if (!backup.empty()) backup = JoinPath(DirectoryOf(context.file_name), backup);
   }
-  if (writes && !Save(context, after)) return kExitFailure;
+  context.saved = (create || !changed.empty()) && !options.dry_run;
 
   if (options.json) {
     std::string names;
@@ -219,13 +245,13 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
                 << ",\n  \"created\": " << (create ? "true" : "false")
                 << ",\n  \"backup_file\": " << (backup.empty() ? "null" : JsonPath(backup))
                 << ",\n  \"changed_settings\": [" << names << "]"
-                << ",\n  \"before\": " << JsonSettings(*before, "  ")
+                << ",\n  \"before\": " << JsonSettings(before, "  ")
                 << ",\n  \"after\": " << JsonSettings(after, "  ") << "\n}\n";
     return kExitNormal;
   }
   const std::string name = ShownArgument(context.file_name, context.utf8);
   for (int n : changed) {
-    context.out << NumberedName(n) << ": " << Quoted(context, (*before)[n]) << " -> "
+    context.out << NumberedName(n) << ": " << Quoted(context, before[n]) << " -> "
                 << Quoted(context, after[n]) << "\n";
   }
   if (!create && changed.empty()) {

@@ -8,6 +8,7 @@
 
 #include "setup/admin/command_line.h"
 #include "setup/admin/failure_reason.h"
+#include "setup/file/file_lock.h"
 
 namespace dornake {
 
@@ -20,6 +21,10 @@ struct CommandContext {
   std::ostream& out;
   std::ostream& err;
   std::function<std::time_t()> now;  // the time a backup is named after
+  // How long --set waits for a lock another program holds on the file.
+  std::int64_t lock_wait_milliseconds = kDefaultLockWaitMilliseconds;
+  // Set once --set has saved the file: a failure after it must say so.
+  bool saved = false;
 };
 
 // How --set and --set-from save.
@@ -34,8 +39,9 @@ struct SetOptions {
 int ShowSettings(CommandContext& context, bool json);
 int GetSetting(CommandContext& context, int number, bool json);
 int CheckSettings(CommandContext& context, bool json);
-// Changes the settings and saves them all at once, as the interactive run saves; writes
-// nothing when a value is refused or when the settings already hold the values.
+// Loads the file under the save's lock, changes only the settings given, and saves;
+// writes nothing when a value is refused or when the file already holds the values
+// (judged under the lock, for a dry run too). With `create`, a missing file is made.
 int SetSettings(CommandContext& context, const std::vector<SettingChange>& changes,
                 const SetOptions& options);
 

@@ -141,7 +141,23 @@ class Parser {
       case OptionId::Json:
         line_.json = true;
         break;
+      case OptionId::Wait:
+        return SetWait(value);
     }
+  }
+
+  void SetWait(const std::string& value) {
+    int seconds = 0;
+    bool digits = !value.empty() && value.size() <= 6;
+    for (char c : value) {
+      digits = digits && c >= '0' && c <= '9';
+      if (digits) seconds = seconds * 10 + (c - '0');
+    }
+    if (!digits || seconds > kLongestWaitSeconds) {
+      return Fail("option '--wait' needs a number of seconds from 0 to " +
+                  std::to_string(kLongestWaitSeconds) + ", not '" + value + "'");
+    }
+    line_.wait_seconds = seconds;
   }
 
   void Choose(Action action, std::string_view option) {
@@ -186,6 +202,9 @@ class Parser {
         action != Action::Set) {
       return Fail("option '--json' goes with --show, --get, --check, --set or --set-from");
     }
+    if (line_.wait_seconds && action != Action::Set && action != Action::Interactive) {
+      return Fail("option '--wait' goes with --set, --set-from or the form");
+    }
     for (const auto& [given, name] :
          {std::pair{line_.dry_run, "--dry-run"}, std::pair{line_.create, "--create"},
           std::pair{line_.backup, "--backup"}}) {
@@ -207,12 +226,12 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
 
 std::string HelpText() {
   std::string text =
-      "Usage: dornake-setup [-C DIR]\n"
+      "Usage: dornake-setup [-C DIR] [--wait=SECONDS]\n"
       "  or:  dornake-setup [-C DIR] --show [--json]\n"
       "  or:  dornake-setup [-C DIR] --get NAME [--json]\n"
       "  or:  dornake-setup [-C DIR] --check [--json]\n"
       "  or:  dornake-setup [-C DIR] [--set NAME=VALUE]... [--set-from FILE]\n"
-      "                     [--create] [--backup] [--dry-run] [--json]\n"
+      "                     [--create] [--backup] [--dry-run] [--json] [--wait=SECONDS]\n"
       "Maintain DORNAKE.CFG, the configuration file of the Dornake invoicing application.\n"
       "Without --show, --get, --check, --set or --set-from, edit the settings on the\n"
       "full-screen form.\n"
@@ -231,7 +250,8 @@ std::string HelpText() {
       "--set-from are JSON strings, always UTF-8.\n"
       "\n"
       "Exit status: 0 done (also when nothing needed changing), 1 DORNAKE.CFG failed to\n"
-      "load or save, or --check found a setting a save would change, 2 a usage error\n"
+      "load or save, or --check found a setting a save would change, or the output\n"
+      "could not be written (\"saved, but\" says the file was saved), 2 a usage error\n"
       "or a value that cannot be stored.\n"
       "See dornake-setup(1) for more.\n";
   return text;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "setup/admin/option_table.h"
 #include "setup/admin/setting_names.h"
+#include "setup/file/file_lock.h"
 
 namespace dornake {
 namespace {
@@ -201,6 +203,42 @@ TEST(CommandLineTest, TheOptionTableIsWhatHelpListsAndWhatTheParserTakes) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end())
         << name << " is in --help but not in the option table";
     at = end - 2;
+  }
+}
+
+TEST(CommandLineTest, HelpGivesTheSavesOwnDefaultWait) {
+  EXPECT_NE(HelpText().find(std::to_string(kDefaultLockWaitMilliseconds / 1000) + " by default"),
+            std::string::npos);
+}
+
+TEST(CommandLineTest, WaitTakesWholeSecondsForTheFormOrSet) {
+  const std::pair<std::vector<std::string>, std::optional<int>> accepted[] = {
+      {{}, std::nullopt},
+      {{"--wait=0"}, 0},
+      {{"--wait", "12"}, 12},
+      {{"--set", "7=.06", "--wait=86400"}, 86400},
+      {{"--wait=3", "--wait=4", "--set", "7=.06"}, 4},
+  };
+  for (const auto& [arguments, seconds] : accepted) {
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_NE(line.action, Action::UsageError) << Joined(arguments) << ": " << line.error;
+    EXPECT_EQ(line.wait_seconds, seconds) << Joined(arguments);
+  }
+  const std::string needs = "option '--wait' needs a number of seconds from 0 to 86400, not '";
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--wait=-1"}, needs + "-1'"},
+      {{"--wait="}, needs + "'"},
+      {{"--wait=1.5"}, needs + "1.5'"},
+      {{"--wait=86401"}, needs + "86401'"},
+      {{"--wait=99999999999"}, needs + "99999999999'"},
+      {{"--wait"}, "option '--wait' requires an argument"},
+      {{"--show", "--wait=1"}, "option '--wait' goes with --set, --set-from or the form"},
+      {{"--check", "--wait=1"}, "option '--wait' goes with --set, --set-from or the form"},
+  };
+  for (const auto& [arguments, error] : refused) {
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_EQ(line.action, Action::UsageError) << Joined(arguments);
+    EXPECT_EQ(line.error, error) << Joined(arguments);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "setup/admin/failure_reason.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "setup/file/file_failure.h"
@@ -24,7 +25,9 @@ bool Gives(int error, int failure) {
 
 std::string ReasonFileSystem::ReasonFor(int failure) const {
   for (auto error = errors_.rbegin(); error != errors_.rend(); ++error) {
-    if (Gives(*error, failure)) return std::strerror(*error);
+    if (!Gives(error->error, failure)) continue;
+    const bool held = error->lock && (error->error == EAGAIN || error->error == EWOULDBLOCK);
+    return held ? "another program holds a lock on it" : std::strerror(error->error);
   }
   return "";
 }
@@ -56,8 +59,23 @@ int ReasonFileSystem::Reserve(int fd, off_t length) {
 int ReasonFileSystem::SizeLimit(rlim_t& limit) {
   return Kept(files_.SizeLimit(limit));
 }
-int ReasonFileSystem::Lock(int fd) {
-  return Kept(files_.Lock(fd));
+ssize_t ReasonFileSystem::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
+  return Kept(files_.ReadAt(fd, buffer, offset));
+}
+int ReasonFileSystem::LockRecord(int fd, bool exclusive) {
+  return Kept(files_.LockRecord(fd, exclusive), true);
+}
+int ReasonFileSystem::UnlockRecord(int fd) {
+  return Kept(files_.UnlockRecord(fd));
+}
+int ReasonFileSystem::LockWhole(int fd, bool exclusive) {
+  return Kept(files_.LockWhole(fd, exclusive), true);
+}
+int ReasonFileSystem::GetFlags(int fd, int& flags) {
+  return Kept(files_.GetFlags(fd, flags));
+}
+int ReasonFileSystem::SetFlags(int fd, int flags) {
+  return Kept(files_.SetFlags(fd, flags));
 }
 int ReasonFileSystem::FileStatus(int fd, struct stat& status) {
   return Kept(files_.FileStatus(fd, status));
@@ -97,6 +115,9 @@ int ReasonFileSystem::RenameNew(const std::string& from, const std::string& to) 
 }
 int ReasonFileSystem::Unlink(const std::string& path) {
   return Kept(files_.Unlink(path));
+}
+int ReasonFileSystem::ListFolder(const std::string& path, std::vector<std::string>& names) {
+  return Kept(files_.ListFolder(path, names));
 }
 
 }  // namespace dornake

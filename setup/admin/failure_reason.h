@@ -28,7 +28,12 @@ class ReasonFileSystem : public FileSystem {
   ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override;
   int Reserve(int fd, off_t length) override;
   int SizeLimit(rlim_t& limit) override;
-  int Lock(int fd) override;
+  ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override;
+  int LockRecord(int fd, bool exclusive) override;
+  int UnlockRecord(int fd) override;
+  int LockWhole(int fd, bool exclusive) override;
+  int GetFlags(int fd, int& flags) override;
+  int SetFlags(int fd, int flags) override;
   int FileStatus(int fd, struct stat& status) override;
   int ChangeMode(int fd, mode_t mode) override;
   int ChangeOwner(int fd, uid_t owner, gid_t group) override;
@@ -42,17 +47,27 @@ class ReasonFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int RenameNew(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;
+  int ListFolder(const std::string& path, std::vector<std::string>& names) override;
   std::uint32_t ProcessId() override { return files_.ProcessId(); }
+  // Asked of processes that may be gone: no failure of the file's.
+  int ProcessExists(std::uint32_t process) override { return files_.ProcessExists(process); }
+  std::int64_t Milliseconds() override { return files_.Milliseconds(); }
+  void Sleep(std::int64_t milliseconds) override { files_.Sleep(milliseconds); }
 
  private:
+  struct Error {
+    int error;
+    bool lock;  // a lock another program holds
+  };
+
   template <typename Result>
-  Result Kept(Result result) {
-    if (result < 0) errors_.push_back(static_cast<int>(-result));
+  Result Kept(Result result, bool lock = false) {
+    if (result < 0) errors_.push_back({static_cast<int>(-result), lock});
     return result;
   }
 
   FileSystem& files_;
-  std::vector<int> errors_;
+  std::vector<Error> errors_;
 };
 
 }  // namespace dornake

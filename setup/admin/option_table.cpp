@@ -4,7 +4,7 @@ namespace dornake {
 
 namespace {
 
-// Order of --help. --wait belongs beside --create and --backup when saves can wait.
+// Order of --help.
 constexpr OptionSpec kOptions[] = {
     {OptionId::Directory, "directory", 'C', "DIR",
      "use DIR/DORNAKE.CFG (and DIR/DORNAKE2.DOC) instead of\nthe current folder's"},
@@ -21,6 +21,9 @@ constexpr OptionSpec kOptions[] = {
      "with --set or --set-from: make a missing DORNAKE.CFG,\nthe settings not given empty"},
     {OptionId::Backup, "backup", 0, "",
      "with --set or --set-from: keep the old file as\nDORNAKE.CFG.<date>@<time>~ when it changes"},
+    {OptionId::Wait, "wait", 0, "SECONDS",
+     "with --set, --set-from or the form: wait so long for\nDORNAKE.CFG while another program "
+     "locks it (0: not at\nall; 5 by default), then fail with \"Permission denied\""},
     {OptionId::DryRun, "dry-run", 0, "",
      "with --set or --set-from: tell what would change,\nwrite nothing"},
     {OptionId::Json, "json", 0, "",

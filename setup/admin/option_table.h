@@ -24,6 +24,7 @@ enum class OptionId : int {
   Backup,
   DryRun,
   Json,
+  Wait,
 };
 
 struct OptionSpec {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "setup/admin/command_line.h"
 #include "setup/admin/input_file.h"
+#include "setup/file/file_lock.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
 #include "setup/testing/shown_bytes.h"
@@ -89,26 +91,26 @@ class RunCommandLineTest : public ::testing::Test {
   Outcome Run(const std::vector<std::string>& arguments, bool utf8 = true) {
     std::ostringstream out;
     std::ostringstream err;
-    CommandLineSystem system{
-        files_,    change_directory_,      [this] { return RunInteractive(); }, utf8, out, err,
-        ReadInput, [this] { return now_; }};
+    CommandLineSystem system{files_,
+                             change_directory_,
+                             [this](std::int64_t wait) { return RunInteractive(wait); },
+                             utf8,
+                             out,
+                             err,
+                             ReadInput,
+                             [this] { return now_; }};
     const int status = RunCommandLine(arguments, system);
     return {status, out.str(), err.str()};
   }
 
   // The system of a run that needs no form and no clock.
   CommandLineSystem SystemOver(FileSystem& files, std::ostream& out, std::ostream& err) {
-    return {files,
-            change_directory_,
-            [] { return 0; },
-            true,
-            out,
-            err,
-            ReadInput,
-            [] { return std::time_t(0); }};
+    return {files, change_directory_, [](std::int64_t) { return 0; }, true, out,
+            err,   ReadInput,         [] { return std::time_t(0); }};
   }
 
-  int RunInteractive() {
+  int RunInteractive(std::int64_t wait) {
+    interactive_wait_ = wait;
     char here[4096];
     interactive_in_ = ::getcwd(here, sizeof here) != nullptr ? here : "?";
     return 42;
@@ -128,6 +130,7 @@ class RunCommandLineTest : public ::testing::Test {
   };
   std::optional<std::string> interactive_in_;
   std::time_t now_ = 1798226400;  // 2026-12-25 19:20:00 UTC
+  std::int64_t interactive_wait_ = -1;
 };
 
 struct Case {
@@ -309,7 +312,9 @@ TEST_F(RunCommandLineTest, TheSameSetAgainWritesNothingAndLeavesTheFileAlone) {
   EXPECT_EQ(again.out, "DORNAKE.CFG already holds these settings: nothing written\n");
   const std::vector<std::string> calls(files_.calls().begin() + static_cast<long>(before),
                                        files_.calls().end());
-  const std::set<std::string> only_looking = {"stat", "open-read", "fstat", "read", "close"};
+  // The file is opened for writing and locked, but never written.
+  const std::set<std::string> only_looking = {"lstat", "open-write", "fcntl", "flock",
+                                              "fstat", "stat",       "pread", "close"};
   for (const std::string& call : calls) EXPECT_TRUE(only_looking.contains(call)) << call;
   struct stat status {};
   ASSERT_EQ(::stat("DORNAKE.CFG", &status), 0);
@@ -406,14 +411,51 @@ TEST_F(RunCommandLineTest, WithoutAUtf8LocaleSettingsShowAsPlainAsciiAndValuesAr
   EXPECT_NE(json.out.find("\"company_phone\": \"\\u001b[2J\""), std::string::npos) << json.out;
 }
 
-TEST_F(RunCommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
+// Whoever reads the status must learn whether the file was saved all the same.
+TEST_F(RunCommandLineTest, OutputThatCannotBeWrittenIsAFailureThatSaysWhetherTheFileWasSaved) {
+  struct Unwritten {
+    std::vector<std::string> arguments;
+    std::string message;
+    bool saved;
+  };
+  const Unwritten cases[] = {
+      {{"--show"}, "dornake-setup: cannot write the output\n", false},
+      {{"--set", "7=.06"}, "dornake-setup: DORNAKE.CFG saved, but cannot write the output\n", true},
+      {{"--set", "7=.07"}, "dornake-setup: cannot write the output\n", false},
+      {{"--set", "7=.06", "--dry-run"}, "dornake-setup: cannot write the output\n", false},
+  };
+  for (const Unwritten& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    WriteBytes("DORNAKE.CFG", kAcme);
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    CommandLineSystem system = SystemOver(files_, out, err);
+    EXPECT_EQ(RunCommandLine(c.arguments, system), 1);
+    EXPECT_EQ(err.str(), c.message);
+    EXPECT_EQ(ReadBytes("DORNAKE.CFG") != kAcme, c.saved);
+  }
+}
+
+TEST_F(RunCommandLineTest, WaitGoesToTheSaveOfTheFormAndOfSet) {
   WriteBytes("DORNAKE.CFG", kAcme);
-  std::ostringstream out, err;
-  out.setstate(std::ios::badbit);
-  CommandLineSystem system = SystemOver(files_, out, err);
-  const std::vector<std::string> show = {"--show"};
-  EXPECT_EQ(RunCommandLine(show, system), 1);
-  EXPECT_EQ(err.str(), "dornake-setup: cannot write the output\n");
+  EXPECT_EQ(Run({}).status, 42);
+  EXPECT_EQ(interactive_wait_, kDefaultLockWaitMilliseconds);
+  EXPECT_EQ(Run({"--wait=12"}).status, 42);
+  EXPECT_EQ(interactive_wait_, 12000);
+  // --set with no wait sleeps not at all when it finds the file locked by another.
+  const int other = ::open("DORNAKE.CFG", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  const Outcome refused = Run({"--set", "7=.06", "--wait=0"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "dornake-setup: DORNAKE.CFG: Permission denied (another program holds a lock on it)\n");
+  EXPECT_EQ(files_.slept(), 0);
+  const Outcome waited = Run({"--set", "7=.06", "--wait=3"});
+  EXPECT_EQ(waited.status, 1);
+  EXPECT_EQ(files_.slept(), 3000);
+  ::close(other);
+  EXPECT_EQ(ReadBytes("DORNAKE.CFG"), kAcme);
 }
 
 // The options that read one value, load settings from JSON, make a missing file and keep

@@ -9,7 +9,10 @@ sample=$2
 command -v ansible-playbook >/dev/null || { echo "FAIL: no ansible-playbook (scripts/install-deps.sh installs ansible-core)"; exit 1; }
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+holder=""
+# The lock holder, if one is left, then the scratch folder.
+trap '[ -z "$holder" ] || { kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null; }; rm -rf "$scratch"' EXIT
+trap 'exit 1' INT TERM HUP
 mkdir "$scratch/shop" "$scratch/ansible"
 cp "$sample" "$scratch/shop/DORNAKE.CFG"
 printf 'localhost ansible_connection=local ansible_python_interpreter=/usr/bin/python3\n' >"$scratch/hosts"
@@ -101,6 +104,45 @@ mkdir "$scratch/new_shop"
 result=ok
 ansible-playbook -i "$scratch/hosts" -e "new_shop=$scratch/new_shop" "$here/provision.yml" >"$scratch/log" 2>&1 && recap_changed 3 || result=bad
 check "create and backup" $result
+
+# hold_lock: another program (flock(1)) holds DORNAKE.CFG until let_go; returns once it does.
+hold_lock() {
+  rm -f "$scratch/release" && mkfifo "$scratch/release"
+  flock -x "$scratch/shop/DORNAKE.CFG" sh -c 'read line <"$0"' "$scratch/release" &
+  holder=$!
+  deadline=$(($(date +%s) + 30))
+  while flock -n -x "$scratch/shop/DORNAKE.CFG" true; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+let_go() {
+  echo >"$scratch/release"
+  wait "$holder" || true
+  holder=""
+}
+
+cp "$scratch/shop/DORNAKE.CFG" "$scratch/before-lock"
+result=ok
+hold_lock && play locked.yml && recap_changed 0 || result=bad
+[ -z "$holder" ] || let_go
+check "a locked file: lock_timeout, the refusal, reading" $result
+result=ok; cmp "$scratch/before-lock" "$scratch/shop/DORNAKE.CFG" >"$scratch/log" 2>&1 || result=bad
+check "the locked file was left as it was" $result
+
+result=ok
+if hold_lock; then
+  play lock_released.yml &
+  playing=$!
+  # Let go once the program waits for the lock (or after 30 s, when it may not yet).
+  deadline=$(($(date +%s) + 30))
+  until pgrep -f -- "--directory=$scratch/shop .*--wait=60" >/dev/null || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.05; done
+  let_go
+  wait "$playing" && recap_changed 1 || result=bad
+else
+  result=bad
+fi
+check "lock_timeout: a lock let go within the wait is waited for" $result
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
