@@ -127,6 +127,8 @@ TEST_F(TerminalHostTest, OutputGoesOutInOneWriteBeforeEachWaitBellChildAndEnd) {
        ""},
       {"bell",
        [](TerminalHostTest& t, std::size_t from) {
+         // The first bell waits for the first frame; the second sends both with it.
+         t.console_->Beep();
          t.console_->Beep();
          return t.WritesBeforeWait(from);
        },
@@ -167,6 +169,7 @@ TEST_F(TerminalHostTest, TheBellIsSentAfterTheTextBeforeItAndNothingElseIsRedraw
   Start();
   console_->Write("FIRST");
   console_->Beep();
+  host_->Present(console_->screen());
   console_->Write("NEXT");
   console_->Beep();
   const std::vector<std::string> writes = tty_.Writes(FakeTty::kTerminal);
@@ -174,6 +177,38 @@ TEST_F(TerminalHostTest, TheBellIsSentAfterTheTextBeforeItAndNothingElseIsRedraw
   EXPECT_EQ(writes[1].find("FIRST"), std::string::npos) << Printable(writes[1]);
   EXPECT_LT(writes[1].find("NEXT"), writes[1].find('\a')) << Printable(writes[1]);
   EXPECT_EQ(writes[1].back(), '\a');
+}
+
+// The form beeps before its first frame is complete: that frame is drawn once, when it is
+// shown, and the bell follows it in the same write.
+TEST_F(TerminalHostTest, ABellBeforeTheFirstFrameFollowsItDrawnOnce) {
+  Start();
+  console_->Write("BANNER");
+  console_->Beep();
+  EXPECT_TRUE(tty_.Writes(FakeTty::kTerminal).empty()) << "nothing before the frame is whole";
+  console_->Locate(5, 1);
+  console_->Write("ROWS");
+  host_->Present(console_->screen());
+  const std::vector<std::string> writes = tty_.Writes(FakeTty::kTerminal);
+  ASSERT_EQ(writes.size(), 1u);
+  const std::string& frame = writes[0];
+  EXPECT_EQ(frame.find(TerminalQueries(TerminalTraits{})), 0u) << Printable(frame);
+  const std::size_t erase = frame.find("[2J");
+  EXPECT_NE(erase, std::string::npos) << Printable(frame);
+  EXPECT_EQ(frame.find("[2J", erase + 1), std::string::npos) << "drawn twice";
+  EXPECT_LT(frame.find("BANNER"), frame.find("ROWS")) << Printable(frame);
+  EXPECT_EQ(frame.find(''), frame.size() - 1) << Printable(frame);
+
+  // Where the run ends before the frame is shown, the bell still follows it.
+  Fresh();
+  Start();
+  console_->Write("BANNER");
+  console_->Beep();
+  host_->Restore(console_->screen());
+  const std::string written = tty_.Written(FakeTty::kTerminal);
+  EXPECT_LT(written.find("BANNER"), written.find('')) << Printable(written);
+  EXPECT_LT(written.find(''), written.find(ResetSequence(TerminalTraits{}, FoundTerminal{})))
+      << Printable(written);
 }
 
 TEST_F(TerminalHostTest, PartialAndInterruptedWritesStillSendEverythingInOrder) {
