@@ -143,7 +143,7 @@ fi
 # does after apt install.
 if command -v ansible >/dev/null; then
   modules=/usr/share/ansible/plugins/modules
-  if env -u ANSIBLE_LIBRARY ANSIBLE_HOME="$scratch/ansible" ansible-config dump 2>/dev/null | grep '^DEFAULT_MODULE_PATH' | grep -q "'$modules'"; then
+  if env -u ANSIBLE_LIBRARY ANSIBLE_HOME="$scratch/ansible" ansible-config dump </dev/null 2>/dev/null | grep '^DEFAULT_MODULE_PATH' | grep -q "'$modules'"; then
     pass module_path
   else
     fail module_path "$modules is not in ansible-core's DEFAULT_MODULE_PATH"
@@ -153,7 +153,7 @@ if command -v ansible >/dev/null; then
   if ANSIBLE_LIBRARY="$scratch/root$modules" ANSIBLE_HOME="$scratch/ansible" ANSIBLE_LOCALHOST_WARNING=0 \
     ANSIBLE_NOCOLOR=1 ansible localhost -c local -e ansible_python_interpreter=/usr/bin/python3 \
     -m dornake_config -a "path=$scratch/shop city=Venice executable=$scratch/root/usr/bin/dornake-setup" \
-    >"$scratch/ansible.log" 2>&1 && grep -q 'CHANGED' "$scratch/ansible.log" &&
+    </dev/null >"$scratch/ansible.log" 2>&1 && grep -q 'CHANGED' "$scratch/ansible.log" &&
     [ "$(sed -n 3p "$scratch/shop/DORNAKE.CFG")" = "$(printf 'Venice\r')" ]; then
     pass module_runs
   else

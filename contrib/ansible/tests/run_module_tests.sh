@@ -3,6 +3,9 @@
 # the settings playbook twice (changed, then not), then the behaviour playbook.
 # Usage: run_module_tests.sh BUILD_DIR SAMPLE_CFG
 set -eu
+# Ansible refuses a standard input left non-blocking, as a test run beside this one may
+# leave the one they share.
+exec </dev/null
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 sample=$2

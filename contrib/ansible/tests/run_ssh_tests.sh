@@ -4,6 +4,9 @@
 # changed on all three, then on none. Skipped (status 77) where sshd cannot be started.
 # Usage: run_ssh_tests.sh BUILD_DIR
 set -eu
+# Ansible refuses a standard input left non-blocking, as a test run beside this one may
+# leave the one they share.
+exec </dev/null
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 skip() { echo "SKIP: $1"; exit 77; }
