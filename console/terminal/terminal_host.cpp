@@ -120,7 +120,11 @@ void TerminalHost::Bell(const Screen& screen) {
 
 void TerminalHost::Render(const Screen& screen, bool before_bell) {
   if (flowed_) {
-    std::string flowed = FlowedScreen(screen, size_.window().columns, renderer_.traits().utf8);
+    // A terminal that wraps as soon as its last column is written would break a full line
+    // twice, so the lines stop one column short there.
+    const TerminalTraits& traits = renderer_.traits();
+    const int width = size_.window().columns - (traits.WrapsAtOnce() ? 1 : 0);
+    std::string flowed = FlowedScreen(screen, width, traits.utf8);
     if (flowed != flowed_shown_) out_ += flowed;
     flowed_shown_ = std::move(flowed);
     RingDueBell();

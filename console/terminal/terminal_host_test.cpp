@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -343,6 +344,42 @@ TEST_F(TerminalHostTest, AWindowThatStaysTooSmallIsNamedOnStandardErrorAfterTheH
     EXPECT_TRUE(SameSettings(tty_.settings, found_));
     host_->Restore(console_->screen());
     EXPECT_EQ(tty_.Written(kError), c.said) << "said once";
+  }
+}
+
+// Lines of a report on a narrow window fill the last column only where writing it leaves
+// the cursor there (xenl); a terminal that wraps at once would break such a line twice.
+TEST_F(TerminalHostTest, AFlowedReportStopsShortOfTheLastColumnWhereTheTerminalWrapsAtOnce) {
+  struct Case {
+    bool margin_glitch;
+    std::size_t longest;
+  };
+  for (const Case c : {Case{true, 40}, Case{false, 39}}) {
+    SCOPED_TRACE(c.margin_glitch ? "xenl" : "am without xenl");
+    Fresh();
+    tty_.window = {25, 40, 0, 0};
+    TerminalOptions options = Options();
+    options.traits.margin_glitch = c.margin_glitch;
+    host_ = TerminalHost::Start(tty_, options);
+    ASSERT_NE(host_, nullptr);
+    console_ = std::make_unique<Console>(*host_);
+    ASSERT_FALSE(host_->SetWidth(console_->screen(), 80));
+    console_->Write(std::string(50, 'x') + " in module");
+    host_->Present(console_->screen());
+
+    const std::string written = tty_.Written(FakeTty::kTerminal);
+    const std::size_t start = written.rfind("\x1b[2J");
+    ASSERT_NE(start, std::string::npos) << Printable(written);
+    std::size_t longest = 0;
+    std::size_t lines = 0;
+    for (std::size_t from = start + 4; from <= written.size(); ++lines) {
+      std::size_t end = written.find("\r\n", from);
+      if (end == std::string::npos) end = written.size();
+      longest = std::max(longest, end - from);
+      from = end + 2;
+    }
+    EXPECT_EQ(longest, c.longest) << Printable(written);
+    EXPECT_EQ(lines, 2u) << Printable(written);
   }
 }
 
