@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "console/model/console.h"
 #include "console/terminal/open_host.h"
 #include "process/process_strings.h"
+#include "setup/admin/input_file.h"
 #include "setup/admin/run_command_line.h"
 #include "setup/file/file_size_signal.h"
 #include "setup/file/file_system.h"
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
       dornake::ReadTerminalEnvironment().utf8,
       output,
       error,
+      dornake::ReadInput,
+      [] { return std::time(nullptr); },
   };
   return dornake::RunCommandLine(arguments, system);
 }
