@@ -43,18 +43,6 @@ std::optional<Settings> Load(CommandContext& context) {
   return settings;
 }
 
-// Saves a file that --create makes, where there is none to load under the lock.
-bool Save(CommandContext& context, const Settings& settings) {
-  context.files.Forget();
-  try {
-    SaveSettings(settings, context.files, LockWait{context.lock_wait_milliseconds, {}});
-  } catch (const RunEnd& end) {
-    Complain(context, context.file_name + ": " + FailureText(context, end.failure));
-    return false;
-  }
-  return true;
-}
-
 // Whether DORNAKE.CFG is missing, and not a link to a missing file: what --create makes.
 bool Missing(CommandContext& context) {
   struct stat status {};
@@ -188,7 +176,7 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
   }
   if (!AllStorable(context, wanted, changes)) return kExitUsage;
 
-  const bool create = options.create && Missing(context);
+  bool create = options.create && Missing(context);
   Settings before;
   Settings after;
   std::vector<int> changed;
@@ -203,14 +191,14 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
   };
   std::string backup;
   int backup_error = 0;
-  if (create) {
+  if (create && options.dry_run) {
     apply(Settings());
-    if (!options.dry_run && !Save(context, after)) return kExitFailure;
   } else {
     // Judged, and the backup made, under the save's lock: the backup holds exactly what
     // the save replaces.
     const SettingsChange change = [&](const Settings& current) -> std::optional<Settings> {
       apply(current);
+      if (create) return after;
       if (changed.empty()) return std::nullopt;
       if (options.backup && !options.dry_run) {
         backup =
@@ -221,8 +209,9 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
     };
     context.files.Forget();
     try {
+      // A file another program makes meanwhile is changed as any other, not replaced.
       UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change,
-                     !options.dry_run);
+                     !options.dry_run, options.create ? &create : nullptr);
     } catch (const RunEnd& end) {
       Complain(context, context.file_name + ": " + FailureText(context, end.failure));
       return kExitFailure;

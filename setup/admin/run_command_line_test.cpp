@@ -728,6 +728,22 @@ TEST_F(RunCommandLineTest, ACreatedFileTakesItsModeFromTheUmask) {
   }
 }
 
+// Another program makes the file between the look for it and the new file's rename: the
+// run then changes that file's settings instead of replacing them with empty ones.
+TEST_F(RunCommandLineTest, AFileMadeMeanwhileIsChangedByCreateNotReplaced) {
+  ::unlink("DORNAKE.CFG");
+  testing::FaultyFileSystem faulty(RealFileSystem());
+  faulty.BeforeFirst("renameat2", [this] { WriteBytes("DORNAKE.CFG", kAcme); });
+  std::ostringstream out, err;
+  CommandLineSystem system = SystemOver(faulty, out, err);
+  const std::vector<std::string> create = {"--create", "--set", "city=Venice", "--json"};
+  EXPECT_EQ(RunCommandLine(create, system), 0) << err.str();
+  EXPECT_EQ(ReadBytes("DORNAKE.CFG"),
+            "Acme Tools\r\n12 Main St\r\nVenice\r\nFL 34236\r\n555-0100\r\n1001\r\n.07\r\nAcme\r\n");
+  EXPECT_NE(out.str().find("\"created\": false"), std::string::npos) << out.str();
+  EXPECT_EQ(testing::EntryNames("."), std::vector<std::string>{"DORNAKE.CFG"});
+}
+
 TEST_F(RunCommandLineTest, ABackupThatFailsWritesNothing) {
   WriteBytes("DORNAKE.CFG", kAcme);
   const std::vector<std::string> set = {"--set", "7=.06", "--backup"};

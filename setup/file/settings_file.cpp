@@ -150,7 +150,7 @@ void SaveSettings(const Settings& settings, FileSystem& files, const LockWait& w
 }
 
 void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
-                    bool write) {
+                    bool write, bool* created) {
   const std::string name(SettingsFileName);
   if (!write) {
     ReadLocked(
@@ -160,7 +160,10 @@ void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChang
   ReplaceFile(
       files, name,
       [&](int fd) -> std::optional<std::string> {
-        const std::optional<Settings> changed = change(LoadLocked(files, fd));
+        const bool making = fd < 0 && created != nullptr;
+        if (created != nullptr) *created = making;
+        const std::optional<Settings> changed =
+            change(making ? Settings() : LoadLocked(files, fd));
         if (!changed) return std::nullopt;
         return SavedBytes(*changed);
       },

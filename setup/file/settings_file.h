@@ -37,8 +37,10 @@ using SettingsChange = std::function<std::optional<Settings>(const Settings& cur
 // Loads DORNAKE.CFG and saves what `change` makes of it, all under the save's locks, so
 // that no other save comes between the two. A file that does not load fails as a load
 // does. `write` false: the file is read under a shared lock and nothing is saved.
+// Given `created`, a missing file is made instead: `change` is given empty settings and
+// `created` set; where another program makes the file first, its settings are changed.
 void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
-                    bool write);
+                    bool write, bool* created = nullptr);
 
 // The bytes of the file that SaveSettings writes: each setting followed by CR LF. A
 // setting that the next load would otherwise split, cut or trim, and that holds no

@@ -7,6 +7,11 @@
 namespace dornake::testing {
 
 int FaultyFileSystem::Fault(std::string name) {
+  if (const auto act = acts_.find(name); act != acts_.end()) {
+    const std::function<void()> once = std::move(act->second);
+    acts_.erase(act);
+    once();
+  }
   const auto by_name = name_faults_.find(name);
   calls_.push_back(std::move(name));
   if (by_name != name_faults_.end()) return -by_name->second;

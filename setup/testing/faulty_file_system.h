@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,6 +23,8 @@ class FaultyFileSystem final : public FileSystem {
   void FailCall(std::size_t call, int error) { faults_[call] = error; }
   // Every call of that name (as calls() logs it) fails with `error`.
   void FailEvery(const std::string& name, int error) { name_faults_[name] = error; }
+  // Another program's act, just before the first call of that name.
+  void BeforeFirst(const std::string& name, std::function<void()> act) { acts_[name] = act; }
   // Reads give at most this many bytes; writes take at most this many.
   void LimitReads(std::size_t bytes) { read_limit_ = bytes; }
   void LimitWrites(std::size_t bytes) { write_limit_ = bytes; }
@@ -77,6 +80,7 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& inner_;
   std::map<std::size_t, int> faults_;
   std::map<std::string, int> name_faults_;
+  std::map<std::string, std::function<void()>> acts_;
   std::size_t read_limit_ = 0;
   std::size_t write_limit_ = 0;
   std::optional<rlim_t> size_limit_;
