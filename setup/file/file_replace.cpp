@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "console/model/failure_sites.h"
 #include "setup/file/file_attributes.h"
 #include "setup/file/file_failure.h"
 #include "setup/file/file_io.h"
@@ -15,19 +16,7 @@ namespace dornake {
 
 namespace {
 
-constexpr FailureSite kFindFile{0x1010, 0x0208};
-constexpr FailureSite kLinkLoop{0x1011, 0x0226};
-constexpr FailureSite kOpenOld{0x1012, 0x0251};
-constexpr FailureSite kStatusOld{0x1013, 0x0270};
-constexpr FailureSite kCreate{0x1014, 0x0293};
-constexpr FailureSite kKeepMode{0x1015, 0x02B6};
-constexpr FailureSite kWrite{0x1016, 0x02D4};
-constexpr FailureSite kSync{0x1017, 0x02F1};
-constexpr FailureSite kClose{0x1018, 0x0312};
-constexpr FailureSite kRename{0x1019, 0x0335};
-constexpr FailureSite kNotAFile{0x101E, 0x03D0};
-constexpr FailureSite kLockOld{0x101F, 0x03EE};
-constexpr FailureSite kKeptMoving{0x1020, 0x040B};
+using namespace failure_site;
 
 constexpr int kLinkHops = 40;
 constexpr int kNameAttempts = 100;
@@ -221,7 +210,7 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
     }
     // A FIFO, a device or a socket is never opened: opening one can wait for ever or
     // act on a device, and it is no settings file.
-    if (!target.regular) ReportFailure(Failure::PathFileAccessError, kNotAFile);
+    if (!target.regular) ReportFailure(Failure::PathFileAccessError, kSaveNotAFile);
     // Opening the old file for writing asks whether the user may write it at all, without
     // changing it; it is read too, for the bytes an in-place write overwrites.
     const int old_fd = OpenFile(files, target.path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
@@ -233,7 +222,7 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
     const int status = files.FileStatus(old_fd, old);
     if (status < 0) ReportFileFailure(files, FileStep::Inspect, -status, kStatusOld);
     // Replaced by something else since it was looked at.
-    if (!S_ISREG(old.st_mode)) ReportFailure(Failure::PathFileAccessError, kNotAFile);
+    if (!S_ISREG(old.st_mode)) ReportFailure(Failure::PathFileAccessError, kSaveNotAFile);
     if (!StillNamed(files, target.path, old)) {
       if (attempt == kLockAttempts) ReportFailure(Failure::PermissionDenied, kKeptMoving);
       continue;
