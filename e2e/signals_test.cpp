@@ -204,10 +204,11 @@ TEST_F(SignalsTest, ANewWindowSizeInAnEntryDrawsTheScreenAgainAndTheEntryGoesOn)
       ScreenReaches(run, TextAt(row, kValueColumn, "Sara") && CursorAt(row, kValueColumn + 4)));
 
   // Narrower and shorter first, so that the terminal loses part of the form; then the
-  // program's size again, which it can only fill by drawing the screen again.
+  // program's size again, which it can only fill by drawing the screen again. The count
+  // is taken first: the program may draw again before the second resize returns.
+  const std::uint64_t before = run.BytesReceived();
   run.Resize({20, 60});
   run.Resize({25, 80});
-  const std::uint64_t before = run.BytesReceived();
   SettingTexts shown = kFixtureSettings;
   shown[2] = "Saraenton";  // typed over the old value, whose tail is still there
   const ScreenSnapshot expected = ExpectedForm(shown);
