@@ -6,23 +6,36 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "e2e/harness/screen_assertions.h"
-#include "e2e/testing/program_output.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/run_program.h"
 
 namespace dornake::e2e {
 namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-ProgramOutput RunSetup(const std::vector<std::string>& arguments) {
-  return RunProgram(SetupProgram(), arguments, TerminalEnvironment());
+using testing::ProgramRun;
+
+// `program` with `arguments` after its name, in this process's folder, as a terminal
+// session's environment has it.
+ProgramRun RunWithoutTerminal(const std::string& program, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), program);
+  return testing::RunProgram(program, arguments, TerminalEnvironment(),
+                             std::filesystem::current_path());
 }
 
-std::string Described(const ProgramOutput& run) {
-  return "status " + std::to_string(run.status) + "\nout:\n" + run.out + "err:\n" + run.err;
+ProgramRun RunSetup(const std::vector<std::string>& arguments) {
+  return RunWithoutTerminal(SetupProgram(), arguments);
+}
+
+std::string Described(const ProgramRun& run) {
+  return "status " + std::to_string(run.exit_status) + "\nout:\n" + run.out + "err:\n" + run.err;
 }
 
 TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
@@ -31,13 +44,13 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
   folder.Write("DORNAKE.CFG", config);
   const std::string dir = folder.path().string();
 
-  const ProgramOutput help = RunSetup({"--help"});
-  EXPECT_EQ(help.status, 0);
+  const ProgramRun help = RunSetup({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR]\n")) << help.out;
   EXPECT_EQ(help.err, "");
 
-  const ProgramOutput version = RunSetup({"--version"});
-  EXPECT_EQ(version.status, 0);
+  const ProgramRun version = RunSetup({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.out, "dornake-setup " DORNAKE_VERSION "\n");
 
   const std::pair<std::vector<std::string>, std::string> errors[] = {
@@ -48,8 +61,8 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
        "dornake-setup: --show and --set cannot be combined\n"},
   };
   for (const auto& [arguments, message] : errors) {
-    const ProgramOutput run = RunSetup(arguments);
-    EXPECT_EQ(run.status, 2) << Described(run);
+    const ProgramRun run = RunSetup(arguments);
+    EXPECT_EQ(run.exit_status, 2) << Described(run);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, message + "Try 'dornake-setup --help'\n");
   }
@@ -79,15 +92,15 @@ TEST(CommandLineRunTest, AwkwardValuesAreSavedShownAsJsonAndOnTheFormAndKeptByTh
   std::vector<std::string> arguments = {"--directory=" + folder.path().string()};
   for (int n = 1; n <= 8; ++n)
     arguments.push_back("--set=" + std::to_string(n) + "=" + kAwkward[n - 1].given);
-  const ProgramOutput set = RunSetup(arguments);
-  ASSERT_EQ(set.status, 0) << Described(set);
+  const ProgramRun set = RunSetup(arguments);
+  ASSERT_EQ(set.exit_status, 0) << Described(set);
   std::string expected_file;
   for (const Awkward& value : kAwkward) expected_file += value.stored + "\r\n";
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), expected_file);
 
   // What --show --json gives is what was set, read by a JSON reader of its own.
-  const ProgramOutput json = RunSetup({"-C", folder.path().string(), "--show", "--json"});
-  ASSERT_EQ(json.status, 0) << Described(json);
+  const ProgramRun json = RunSetup({"-C", folder.path().string(), "--show", "--json"});
+  ASSERT_EQ(json.exit_status, 0) << Described(json);
   if (::access(kPython, X_OK) == 0) {
     folder.Write("shown.json", json.out);
     std::string given;
@@ -98,9 +111,8 @@ TEST(CommandLineRunTest, AwkwardValuesAreSavedShownAsJsonAndOnTheFormAndKeptByTh
         "shown = json.load(open(sys.argv[1], encoding='utf-8'))\n"
         "given = open(sys.argv[2], 'rb').read().decode('utf-8').split('\\0')[:8]\n"
         "print(list(shown.values()) == given and list(shown)[0] == 'company_name')\n";
-    const ProgramOutput check =
-        RunProgram(kPython, {"-c", script, folder.File("shown.json"), folder.File("given")},
-                   TerminalEnvironment());
+    const ProgramRun check = RunWithoutTerminal(
+        kPython, {"-c", script, folder.File("shown.json"), folder.File("given")});
     EXPECT_EQ(check.out, "True\n") << check.err << json.out;
   }
 
@@ -125,8 +137,8 @@ TEST(CommandLineRunTest, EveryByteComesOutAsJsonAndGoesBackThroughSet) {
   settings[0] = "\"" + all.substr(0, 127) + "\"";
   settings[7] = "\"" + all.substr(127) + "\"";
   folder.Write("DORNAKE.CFG", ConfigBytes(settings));
-  const ProgramOutput json = RunSetup({"-C", folder.path().string(), "--show", "--json"});
-  ASSERT_EQ(json.status, 0) << Described(json);
+  const ProgramRun json = RunSetup({"-C", folder.path().string(), "--show", "--json"});
+  ASSERT_EQ(json.exit_status, 0) << Described(json);
   folder.Write("shown.json", json.out);
 
   // Python's own code page 437 is the measure; the values come back as UTF-8 arguments.
@@ -139,20 +151,17 @@ TEST(CommandLineRunTest, EveryByteComesOutAsJsonAndGoesBackThroughSet) {
       "open(sys.argv[3], 'wb').write(shown['company_name'].encode('utf-8'))\n"
       "open(sys.argv[4], 'wb').write(shown['payable_to'].encode('utf-8'))\n";
   folder.Write("raw", all);
-  const ProgramOutput check =
-      RunProgram(kPython,
-                 {"-c", script, folder.File("shown.json"), folder.File("raw"), folder.File("one"),
-                  folder.File("eight")},
-                 TerminalEnvironment());
+  const ProgramRun check =
+      RunWithoutTerminal(kPython, {"-c", script, folder.File("shown.json"), folder.File("raw"),
+                                   folder.File("one"), folder.File("eight")});
   EXPECT_EQ(check.out, "ok") << check.err << json.out;
 
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
-  const ProgramOutput set =
-      RunSetup({"-C", folder.path().string(), "--set", "1=" + folder.Read("one"), "--set",
-                "8=" + folder.Read("eight")});
-  ASSERT_EQ(set.status, 0) << Described(set);
+  const ProgramRun set = RunSetup({"-C", folder.path().string(), "--set", "1=" + folder.Read("one"),
+                                   "--set", "8=" + folder.Read("eight")});
+  ASSERT_EQ(set.exit_status, 0) << Described(set);
   EXPECT_EQ(set.out.find('\x1b'), std::string::npos) << "no control byte reaches the terminal";
-  const ProgramOutput again = RunSetup({"-C", folder.path().string(), "--show", "--json"});
+  const ProgramRun again = RunSetup({"-C", folder.path().string(), "--show", "--json"});
   EXPECT_EQ(again.out, json.out);
 }
 
@@ -161,15 +170,15 @@ TEST(CommandLineRunTest, ASecondIdenticalSetWritesNothing) {
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   const std::vector<std::string> set = {"-C",    folder.path().string(), "--set", "tax-percent=.06",
                                         "--set", "1=Smith, Jones & Co",  "--json"};
-  const ProgramOutput first = RunSetup(set);
-  ASSERT_EQ(first.status, 0) << Described(first);
+  const ProgramRun first = RunSetup(set);
+  ASSERT_EQ(first.exit_status, 0) << Described(first);
   EXPECT_TRUE(first.out.starts_with("{\n  \"changed\": true,")) << first.out;
   const std::string saved = folder.Read("DORNAKE.CFG");
 
   const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, folder.File("DORNAKE.CFG").c_str(), long_ago, 0), 0);
-  const ProgramOutput second = RunSetup(set);
-  EXPECT_EQ(second.status, 0) << Described(second);
+  const ProgramRun second = RunSetup(set);
+  EXPECT_EQ(second.exit_status, 0) << Described(second);
   EXPECT_TRUE(second.out.starts_with("{\n  \"changed\": false,")) << second.out;
   struct stat status {};
   ASSERT_EQ(::stat(folder.File("DORNAKE.CFG").c_str(), &status), 0);
@@ -203,15 +212,15 @@ TEST(CommandLineRunTest, AFileThatMayNotBeWrittenFailsTheSetWithTheFormsWords) {
   const std::vector<std::string> as_nobody = AsNobody(SetupProgram());
   std::vector<std::string> set = as_nobody;
   set.insert(set.end(), {"-C", dir, "--set", "7=.06"});
-  const ProgramOutput failed = RunProgram(kDropToNobody, set, TerminalEnvironment());
-  EXPECT_EQ(failed.status, 1) << Described(failed);
+  const ProgramRun failed = RunWithoutTerminal(kDropToNobody, set);
+  EXPECT_EQ(failed.exit_status, 1) << Described(failed);
   EXPECT_EQ(failed.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Path/File access error\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 
   std::vector<std::string> check = as_nobody;
   check.insert(check.end(), {"-C", dir, "--check"});
-  const ProgramOutput checked = RunProgram(kDropToNobody, check, TerminalEnvironment());
-  EXPECT_EQ(checked.status, 0) << Described(checked) << "a read-only file loads";
+  const ProgramRun checked = RunWithoutTerminal(kDropToNobody, check);
+  EXPECT_EQ(checked.exit_status, 0) << Described(checked) << "a read-only file loads";
 }
 
 // ulimit -f (512 bytes, room for the message but not for the settings): the save meets
@@ -222,12 +231,10 @@ TEST(CommandLineRunTest, AFileSizeLimitFailsTheSetAsAFullDisk) {
   folder.Write("DORNAKE.CFG", config);
   const std::string dir = folder.path().string();
   const std::string long_value(255, 'x');
-  const ProgramOutput run =
-      RunProgram("/bin/sh",
-                 {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", SetupProgram(), "-C", dir, "--set",
-                  "1=" + long_value, "--set", "2=" + long_value, "--set", "3=" + long_value},
-                 TerminalEnvironment());
-  EXPECT_EQ(run.status, 1) << Described(run);
+  const ProgramRun run = RunWithoutTerminal(
+      "/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", SetupProgram(), "-C", dir, "--set",
+                  "1=" + long_value, "--set", "2=" + long_value, "--set", "3=" + long_value});
+  EXPECT_EQ(run.exit_status, 1) << Described(run);
   EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Disk full\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 }

@@ -24,7 +24,7 @@ namespace {
 using testing::EntryNames;
 using testing::FailureOf;
 using testing::PermissionBits;
-using testing::ReadBytes;
+using testing::ReadFileBytes;
 using testing::RunAsNobody;
 using testing::ScratchDirectory;
 using testing::WriteBytes;
@@ -62,7 +62,7 @@ TEST(ReplaceFileTest, ReplacesTheWholeContentAndLeavesNoOtherFile) {
     ScratchDirectory scratch;
     if (!c.old_content.empty()) WriteBytes(kFile, c.old_content);
     EXPECT_EQ(Replace(c.bytes), std::nullopt) << "old length " << c.old_content.size();
-    EXPECT_EQ(ReadBytes(kFile), c.bytes) << "old length " << c.old_content.size();
+    EXPECT_EQ(ReadFileBytes(kFile), c.bytes) << "old length " << c.old_content.size();
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
   }
 }
@@ -74,7 +74,7 @@ TEST(ReplaceFileTest, KeepsThePermissionBitsOfTheOldFile) {
     ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
     EXPECT_EQ(Replace(), std::nullopt);
     EXPECT_EQ(PermissionBits(kFile), mode) << std::oct << "mode " << mode;
-    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
   }
 }
 
@@ -173,7 +173,7 @@ TEST(ReplaceFileTest, KeepsTheAclTheSecurityLabelAndTheUsersAttributes) {
   ASSERT_EQ(PermissionBits(kFile), 0660u);
 
   EXPECT_EQ(Replace(), std::nullopt);
-  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
   EXPECT_NE(InodeOf(kFile), before) << "not saved by the rename";
   EXPECT_EQ(Attributes(kFile), found);
   EXPECT_EQ(PermissionBits(kFile), 0660u) << "the group's access changed";
@@ -185,7 +185,7 @@ TEST(ReplaceFileTest, KeepsTheAclTheSecurityLabelAndTheUsersAttributes) {
   });
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
   EXPECT_EQ(*answer, "saved");
-  EXPECT_EQ(ReadBytes(kFile), kOld);
+  EXPECT_EQ(ReadFileBytes(kFile), kOld);
   EXPECT_EQ(Attributes(kFile), found);
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
 }
@@ -206,7 +206,7 @@ TEST(ReplaceFileTest, AFileWithoutAnAclGetsNoneFromTheFoldersDefaultAcl) {
   const std::map<std::string, std::string> found = Attributes(kFile);
   ASSERT_EQ(found.count(kAcl), 0u);
   EXPECT_EQ(Replace(), std::nullopt);
-  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
   EXPECT_EQ(Attributes(kFile), found);
   EXPECT_EQ(PermissionBits(kFile), 0640u);
 }
@@ -221,7 +221,7 @@ TEST(ReplaceFileTest, AnAttributeThatCannotBeCarriedOverSendsTheSaveInPlace) {
     testing::FaultyFileSystem files(RealFileSystem());
     files.FailEvery("fsetxattr", EPERM);
     EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), std::nullopt);
-    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
     EXPECT_EQ(InodeOf(kFile), before) << "not written in place";
     EXPECT_EQ(Attributes(kFile), found);
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
@@ -245,7 +245,7 @@ TEST(ReplaceFileTest, AnAttributeThatCannotBeCarriedOverSendsTheSaveInPlace) {
     ASSERT_EQ(::chmod(".", 0755), 0);
     if (!answer) GTEST_SKIP() << "cannot run as nobody";
     EXPECT_EQ(*answer, "saved");
-    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
     EXPECT_EQ(InodeOf(kFile), before) << "not written in place";
     EXPECT_EQ(Attributes(kFile), found);
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
@@ -278,7 +278,7 @@ TEST(ReplaceFileTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
     ASSERT_EQ(::chmod(".", 0755), 0);
     if (!answer) GTEST_SKIP() << "cannot run as nobody";
     EXPECT_EQ(*answer, "saved");
-    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
     struct stat status {};
     ASSERT_EQ(::stat(kFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 0u);
@@ -292,8 +292,8 @@ TEST(ReplaceFileTest, AFileWithASecondNameIsSavedUnderBoth) {
   WriteBytes(kFile, std::string(300, 'o'));
   ASSERT_EQ(::link(kFile.c_str(), "other.cfg"), 0);
   EXPECT_EQ(Replace(), std::nullopt);
-  EXPECT_EQ(ReadBytes(kFile), kNew);
-  EXPECT_EQ(ReadBytes("other.cfg"), kNew);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
+  EXPECT_EQ(ReadFileBytes("other.cfg"), kNew);
 }
 
 TEST(ReplaceFileTest, ASymbolicLinkStillLeadsToTheSavedFile) {
@@ -325,7 +325,7 @@ TEST(ReplaceFileTest, ASymbolicLinkStillLeadsToTheSavedFile) {
       if (target.front() == '@') target = scratch.path() + target.substr(1);
       EXPECT_EQ(LinkTarget(name), target) << "link " << name;
     }
-    EXPECT_EQ(ReadBytes(c.file), kNew) << "file " << c.file;
+    EXPECT_EQ(ReadFileBytes(c.file), kNew) << "file " << c.file;
     if (c.exists) {
       EXPECT_EQ(PermissionBits(c.file), 0640u) << "file " << c.file;
     }
@@ -385,7 +385,7 @@ TEST(ReplaceFileTest, AReadOnlyFileLoadsButIsNotSaved) {
   });
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
   EXPECT_EQ(*answer, "H Path/File access error");
-  EXPECT_EQ(ReadBytes(kFile), old);
+  EXPECT_EQ(ReadFileBytes(kFile), old);
   EXPECT_EQ(PermissionBits(kFile), 0444u);
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
 }
@@ -403,7 +403,7 @@ TEST(ReplaceFileTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
   ASSERT_EQ(::chmod(".", 0755), 0);
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
   EXPECT_EQ(*answer, "saved");
-  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
 }
 
