@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <iterator>
 
+#include "process/signal_policy.h"
 #include "process/write_all.h"
 
 namespace dornake::command {
@@ -18,7 +19,6 @@ namespace {
 // line; anything later is a key of its own, and is taken with it.
 constexpr int kSequenceMilliseconds = 50;
 constexpr int kMostBytesOfAKey = 64;
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 termios saved_settings;
 volatile sig_atomic_t settings_fd = -1;

@@ -161,7 +161,8 @@ TEST(RunTest, CtrlCInAnEntryBreaksTheRunAndLeavesTheFileAlone) {
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 }
 
-// The report stays readable whole, its lines broken where the terminal ends.
+// The report stays readable whole, its lines broken between words; once the terminal is
+// handed back, standard error says what was wrong with it.
 TEST(RunTest, ATerminalNarrowerThan80ColumnsFailsWithIllegalFunctionCall) {
   for (const int columns : {60, 40}) {
     SCOPED_TRACE(::testing::Message() << columns << " columns");
@@ -171,34 +172,66 @@ TEST(RunTest, ATerminalNarrowerThan80ColumnsFailsWithIllegalFunctionCall) {
     options.size = {25, columns};
     PtySession run(options);
     ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kHitAnyKey))));
-    const std::string flowed = run.Screen().Flowed();
-    EXPECT_TRUE(std::regex_search(flowed, std::regex("Illegal function call in module DRN3SET  "
-                                                     "at address [0-9A-F]{4}:[0-9A-F]{4}")))
+    // Read as words across the rows: a break between words takes the blanks with it.
+    std::string words;
+    for (int row = 1; row <= run.Screen().rows(); ++row) words += run.Screen().RowText(row) + " ";
+    EXPECT_TRUE(std::regex_search(words, std::regex("Illegal function call in module DRN3SET +"
+                                                    "at address +[0-9A-F]{4}:[0-9A-F]{4}")))
         << run.Screen().Dump();
     EXPECT_FALSE(run.Screen().Contains(std::string(kBanner))) << "the form must not be drawn";
+    if (columns == 60) {
+      EXPECT_EQ(run.Screen().RowText(2),
+                "Illegal function call in module DRN3SET  at address" + std::string(9, ' '))
+          << run.Screen().Dump();
+      EXPECT_TRUE(
+          std::regex_match(run.Screen().RowText(3), std::regex("[0-9A-F]{4}:[0-9A-F]{4} *")))
+          << run.Screen().Dump();
+    }
+    EXPECT_FALSE(run.Screen().Contains("dornake-setup:")) << "not before the hand-back";
     ASSERT_EQ(PressUntilExit(run), ExitStatus::Exited(1)) << run.Screen().Dump();
+    EXPECT_TRUE(
+        run.Screen().Flowed().find("dornake-setup: the window is " + std::to_string(columns) +
+                                   " columns by 25 rows and did not grow when asked; the form "
+                                   "needs 80 by 24: make the window larger") != std::string::npos)
+        << run.Screen().Dump();
     EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
   }
 }
 
-// A terminal that can't place the cursor can't show the form: the report, and nothing
-// else, on a terminal left in its own mode.
+// A terminal that can't place the cursor as the form does can't show it: the report on a
+// terminal left in its own mode, then on standard error what TERM lacks.
 TEST(RunTest, ATerminalWithoutCursorAddressingFailsAtOnceAndIsLeftUntouched) {
-  testing::TempDirectory folder;
-  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
-  SessionOptions options = SetupSession(folder);
-  std::erase_if(options.environment,
-                [](const std::string& entry) { return entry.starts_with("TERM="); });
-  options.environment.push_back("TERM=dumb");
-  PtySession run(options);
-  ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(1)));
-  EXPECT_TRUE(std::regex_match(run.Screen().RowText(2),
-                               std::regex("Illegal function call in module DRN3SET  at address "
-                                          "[0-9A-F]{4}:[0-9A-F]{4} *")))
-      << run.Screen().Dump();
-  EXPECT_EQ(run.Transcript().find('\x1b'), std::string::npos) << "no escape sequence is sent";
-  EXPECT_EQ(testing::SettingsDifference(run.InitialSettings(), run.Settings()), "");
-  EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
+  struct Case {
+    const char* term;
+    const char* lacks;
+  };
+  const Case cases[] = {
+      {"dumb", "can't place the cursor anywhere on the screen"},
+      {"vt52", "places the cursor in a way other than ANSI terminals do (ESC [ row ; column H)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    testing::TempDirectory folder;
+    folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+    SessionOptions options = SetupSession(folder);
+    std::erase_if(options.environment,
+                  [](const std::string& entry) { return entry.starts_with("TERM="); });
+    options.environment.push_back(std::string("TERM=") + c.term);
+    PtySession run(options);
+    ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(1)));
+    EXPECT_TRUE(std::regex_match(run.Screen().RowText(2),
+                                 std::regex("Illegal function call in module DRN3SET  at address "
+                                            "[0-9A-F]{4}:[0-9A-F]{4} *")))
+        << run.Screen().Dump();
+    EXPECT_TRUE(run.Screen().Flowed().find(std::string("dornake-setup: TERM=") + c.term + " " +
+                                           c.lacks +
+                                           ", and the form needs that: set TERM to the name of "
+                                           "your terminal") != std::string::npos)
+        << run.Screen().Dump();
+    EXPECT_EQ(run.Transcript().find('\x1b'), std::string::npos) << "no escape sequence is sent";
+    EXPECT_EQ(testing::SettingsDifference(run.InitialSettings(), run.Settings()), "");
+    EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
+  }
 }
 
 TEST(RunTest, ANarrowTerminalThatObeysIsWidenedAndGivenBackItsSize) {

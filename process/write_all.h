@@ -13,7 +13,9 @@ namespace dornake {
 // The one loop that writes every byte: hands `bytes` to `write_some(data, size)`, which
 // gives how many it took or minus the errno of its failure, until all are taken. Goes on
 // after short writes and interruptions (EINTR). Gives 0, or minus the errno of the
-// failure; a write that takes nothing would never finish and gives -ENOSPC.
+// failure; a write that takes nothing would never finish and gives -ENOSPC. EAGAIN is a
+// failure here: only the caller knows whether its descriptor is to be waited for, and its
+// `write_some` then waits and gives -EINTR.
 template <typename WriteSome>
 int WriteEveryByte(std::span<const std::uint8_t> bytes, WriteSome write_some) {
   while (!bytes.empty()) {

@@ -9,7 +9,8 @@
 //   ESC [ ... final      CSI sequences; ESC O ... final  SS3 sequences (key_sequences.cpp)
 //   ESC [ [ A..E         F1 to F5 on the Linux console
 //   ESC ESC sequence     that key with Alt (rxvt, and xterm with metaSendsEscape)
-//   UTF-8, or ISO-8859-1 outside a UTF-8 locale: the code page 437 byte of the character
+//   UTF-8: the code page 437 byte of the character; outside a UTF-8 locale, a byte that
+//   begins no whole UTF-8 character is the ISO-8859-1 one
 //
 // Inside tmux or GNU screen, which join Esc and the key typed after it into one write, ESC
 // followed by anything but "[", "O" or ESC is the Esc key and then that key, and "ESC [" or
@@ -19,9 +20,10 @@
 //
 // While replies are expected (terminal_reply.h) these are answers, never keys:
 //
-//   ESC P ... ESC \      a DCS string (DECRQSS's answer), its text kept up to a bound; CAN,
-//                        SUB, another ESC or the end of the (host's longer) wait cut it off
-//                        and it is dropped
+//   ESC P Ps $ r ... ESC \   a DCS string (DECRQSS's answer, Ps a digit), its text kept up
+//                        to a bound; CAN, SUB, another ESC or the end of the (host's longer)
+//                        wait cut it off and it is dropped. "ESC P" followed by anything
+//                        else is Alt-P.
 //   CSI ? Pd ; Ps $ y    DECRPM, the state of a DEC private mode
 //   CSI ? ... c          device attributes (CSI > ... c too)
 //
@@ -89,6 +91,7 @@ struct Character {
   bool complete = false;
   std::size_t length = 0;
   std::optional<char32_t> code_point;  // none: malformed
+  bool latin1 = false;                 // one byte outside a UTF-8 locale, no UTF-8 of its own
 };
 
 // What the scanner is to expect besides keys.
@@ -112,7 +115,7 @@ class Scanner {
     if (c < 0x80) return Made(1, SingleByte(c));
     Character ch = NextCharacter(b);
     if (!ch.complete) return Incomplete();
-    return Made(ch.length, TextKey(ch.code_point));
+    return Made(ch.length, TextKey(ch));
   }
 
  private:
@@ -124,16 +127,26 @@ class Scanner {
 
   // The glyphs of the control codes do not type those codes: they would act as
   // editing keys, or as the break.
-  static Key TextKey(std::optional<char32_t> code_point) {
-    if (!code_point) return kOther;
-    std::optional<std::uint8_t> byte = Cp437FromUnicode(*code_point);
-    if (!byte || *byte < 0x20 || *byte == 0x7F) return kOther;
-    return Key::Char(*byte);
+  // A character typed that the code page lacks rings the bell in an entry; a byte of
+  // ISO-8859-1 that it lacks is no key as before (most are C1 controls).
+  static Key TextKey(const Character& ch) {
+    if (!ch.code_point) return kOther;
+    std::optional<std::uint8_t> byte = Cp437FromUnicode(*ch.code_point);
+    if (byte && *byte >= 0x20 && *byte != 0x7F) return Key::Char(*byte);
+    const bool control = *ch.code_point >= 0x80 && *ch.code_point <= 0x9F;  // C1
+    return ch.latin1 || control ? kOther : Key::Named(KeyName::Untypable);
   }
 
+  // Outside a UTF-8 locale the terminal may still send UTF-8 (an ssh session without
+  // LANG): a whole UTF-8 character is taken as such, any other byte as ISO-8859-1.
   Character NextCharacter(std::string_view b) const {
+    const Character utf8 = Utf8Character(b);
+    if (utf8_ || !utf8.complete || utf8.code_point) return utf8;
+    return Character{true, 1, char32_t{At(b, 0)}, true};
+  }
+
+  Character Utf8Character(std::string_view b) const {
     unsigned char lead = At(b, 0);
-    if (!utf8_) return Character{true, 1, char32_t{lead}};
     std::size_t need = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
@@ -169,9 +182,13 @@ class Scanner {
     if (b.size() == 1) return final_ ? Made(1, kEscKey) : Incomplete();
     unsigned char c = At(b, 1);
     if (c == 'P' && expecting_.replies && allow_report) {
-      Scan scan = Made(2, kOther);
-      scan.status_string = true;
-      return scan;
+      const StatusStart start = BeginsStatusString(b.substr(2));
+      if (start == StatusStart::Maybe && !final_) return Incomplete();
+      if (start == StatusStart::Yes) {
+        Scan scan = Made(2, kOther);
+        scan.status_string = true;
+        return scan;
+      }
     }
     if (c == '[') return Csi(b, allow_report);
     if (c == 'O') return Ss3(b);

@@ -70,7 +70,12 @@ TEST(KeyDecoderReplies, AnswersAreRepliesAndTheKeysAroundThemStayKeys) {
   ExpectReplyCases({
       {"\x1bP1$r2 q\x1b\\", {}, "Status(1 $ r 2 \\x20 q)"},  // DECRQSS: a steady block
       {"\x1bP0$r\x1b\\", {}, "Status(0 $ r)"},               // a request it does not know
-      {"\x1bP\x1b\\", {}, "Status()"},
+      // Alt-P before other keys is no answer, nor what an answer's start cut off would be.
+      {"\x1bPx", {Key::AltOf('P'), Key::Char('x')}, ""},
+      {"\x1bP1x", {Key::AltOf('P'), Key::Char('1'), Key::Char('x')}, ""},
+      {"\x1bP1$x", {Key::AltOf('P'), Key::Char('1'), Key::Char('$'), Key::Char('x')}, ""},
+      {"\x1bP\x1b[A", {Key::AltOf('P'), N(KeyName::Up)}, ""},
+      {"\x1bP", {Key::AltOf('P')}, ""},
       {"a\x1bP1$r4 q\x1b\\b", {Key::Char('a'), Key::Char('b')}, "Status(1 $ r 4 \\x20 q)"},
       {"\x1b[?12;1$y", {}, "Mode(12,1)"},  // DECRPM: blinking on
       {"\x1b[?7;2$yx", {Key::Char('x')}, "Mode(7,2)"},
@@ -96,12 +101,48 @@ TEST(KeyDecoderReplies, AnswersAreRepliesAndTheKeysAroundThemStayKeys) {
   });
 }
 
+// Every answer the first frame asks for, before, between and after keys (a text key and a
+// sequence key), cut anywhere; and when the keys came and the Esc wait ran out before it.
+TEST(KeyDecoderReplies, EachAnswerAmongKeysCutAnywhereIsNoKey) {
+  struct Answer {
+    std::string bytes;
+    std::string reply;
+  };
+  const Answer answers[] = {
+      {"\x1bP1$r2 q\x1b\\", "Status(1 $ r 2 \\x20 q)"},
+      {"\x1b[?12;1$y", "Mode(12,1)"},
+      {"\x1b[?25;2$y", "Mode(25,2)"},
+      {"\x1b[?62;22c", "Attributes(?62;22)"},
+  };
+  const std::vector<Key> keys{Key::Char('x'), N(KeyName::Up)};
+  for (const Answer& answer : answers) {
+    ExpectReplyCases({
+        {answer.bytes + "x\x1b[A", keys, answer.reply},
+        {"x" + answer.bytes + "\x1b[A", keys, answer.reply},
+        {"x\x1b[A" + answer.bytes, keys, answer.reply},
+    });
+    for (std::size_t cut = 0; cut < answer.bytes.size(); ++cut) {
+      SCOPED_TRACE(::testing::Message() << ShowBytes(answer.bytes) << " cut after " << cut);
+      KeyDecoder decoder;
+      decoder.ExpectReplies(true);
+      std::vector<Key> got;
+      decoder.Feed("x\x1b[A", got);
+      decoder.Timeout(got);
+      decoder.Feed(std::string_view(answer.bytes).substr(0, cut), got);
+      decoder.Feed(std::string_view(answer.bytes).substr(cut), got);
+      decoder.Feed("x", got);
+      EXPECT_EQ(DescribeKeys(got), "Char(120) Up Char(120)");
+      EXPECT_EQ(DescribeReplies(decoder.TakeReplies()), answer.reply);
+    }
+  }
+}
+
 TEST(KeyDecoderReplies, ALongStatusStringKeepsItsStartAndDropsTheRest) {
-  const std::string text(1000, 'x');
+  const std::string text = "1$r" + std::string(1000, 'x');
   Decoded decoded = Decode("\x1bP" + text + "\x1b\\\x1b[A", {});
   EXPECT_EQ(decoded.keys, "Up");
   EXPECT_EQ(decoded.replies, DescribeReplies({TerminalReply{TerminalReply::Kind::StatusString,
-                                                            std::string(256, 'x'), 0, 0}}));
+                                                            text.substr(0, 256), 0, 0}}));
   const std::string digits = "\x1b[?" + std::string(1000, '1') + "c";
   decoded = Decode(digits + "z", {});
   EXPECT_EQ(decoded.keys, "Char(122)");  // an overlong answer is no key either
@@ -135,6 +176,7 @@ TEST(KeyDecoderReplies, PendingReplyWhileTheBytesCanStillBeOne) {
     bool pending_reply;
   };
   const Case cases[] = {
+      {"\x1bP", true, true},     {"\x1bP1$", true, true},         {"\x1bP", false, false},
       {"\x1bP1$r", true, true},  {"\x1bP1$r2 q\x1b", true, true}, {"\x1b[?12;", true, true},
       {"\x1b[>1", true, true},   {"\x1b[", true, true},           {"\x1b", true, false},
       {"\x1b[1;", true, false},  {"\x1bO", true, false},          {"\x1bP1$r\x1b\\", true, false},

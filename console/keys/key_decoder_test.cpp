@@ -18,6 +18,7 @@ constexpr Key N(KeyName name) {
 }
 constexpr Key kOther = N(KeyName::Other);
 constexpr Key kEsc = Key::Char(27);
+constexpr Key kUntypable = Key::Named(KeyName::Untypable);
 
 struct BytesCase {
   std::string_view bytes;
@@ -199,12 +200,13 @@ TEST(KeyDecoder, Utf8TextIsItsCodePageByte) {
           {"\xe2\x96\x91", {Key::Char(0xB0)}},  // ░
           {"\xce\xb1", {Key::Char(0xE0)}},      // α
           {"\xce\xb2", {Key::Char(0xE1)}},      // β, drawn as the sharp s
-          {"\xe2\x82\xac", {kOther}},           // € is not in the code page
-          {"\xf0\x9f\x98\x80", {kOther}},
-          {"\xc2\x9b", {kOther}},      // a C1 control
-          {"\xe2\x99\xa5", {kOther}},  // ♥ would be code 3, the break
-          {"\xe2\x86\x90", {kOther}},  // ← would be Esc
-          {"\xe2\x8c\x82", {kOther}},  // ⌂
+          // Characters the text can't hold: the bell in an entry.
+          {"\xe2\x82\xac", {kUntypable}},  // € is not in the code page
+          {"\xf0\x9f\x98\x80", {kUntypable}},
+          {"\xe2\x99\xa5", {kUntypable}},  // ♥ would be code 3, the break
+          {"\xe2\x86\x90", {kUntypable}},  // ← would be Esc
+          {"\xe2\x8c\x82", {kUntypable}},  // ⌂
+          {"\xc2\x9b", {kOther}},          // a C1 control is no character
           {"\xc3\xa9\xc3\xa8", {Key::Char(0x82), Key::Char(0x8A)}},
       },
       Utf8(true));
@@ -234,7 +236,8 @@ TEST(KeyDecoder, MalformedUtf8IsOneKeyPerBadSequence) {
       Utf8(true));
 }
 
-TEST(KeyDecoder, OtherLocalesReadBytesAsLatin1) {
+// The terminal may send UTF-8 whatever the locale says (an ssh session without LANG).
+TEST(KeyDecoder, OtherLocalesReadUtf8CharactersAndOtherBytesAsLatin1) {
   ExpectCases(
       {
           {"\xe9", {Key::Char(0x82)}},  // é
@@ -242,10 +245,29 @@ TEST(KeyDecoder, OtherLocalesReadBytesAsLatin1) {
           {"\xdf", {Key::Char(0xE1)}},  // ß
           {"\xb5", {Key::Char(0xE6)}},  // µ
           {"\xa0", {Key::Char(0xFF)}},
-          {"\xa4", {kOther}},              // ¤
-          {"\x80", {kOther}},              // a C1 control
-          {"\xc3\xa9", {kOther, kOther}},  // neither Ã nor © is in the code page
+          {"\xa4", {kOther}},  // ¤
+          {"\x80", {kOther}},  // a C1 control
           {"\x1b\xe9", {kOther}},
+          // Whole UTF-8 characters: Peña, Müller, é, ½, ░; the euro sign is not in the page.
+          {"Pe\xc3\xb1"
+           "a",
+           {Key::Char('P'), Key::Char('e'), Key::Char(0xA4), Key::Char('a')}},
+          {"M\xc3\xbcller",
+           {Key::Char('M'), Key::Char(0x81), Key::Char('l'), Key::Char('l'), Key::Char('e'),
+            Key::Char('r')}},
+          {"\xc3\xa9", {Key::Char(0x82)}},
+          {"\xc2\xbd", {Key::Char(0xAB)}},
+          {"\xe2\x96\x91", {Key::Char(0xB0)}},
+          {"\xe2\x82\xac", {kUntypable}},
+          {"\x1b\xc3\xa9", {kOther}},  // Alt with it
+          // Bytes of no whole UTF-8 character keep their ISO-8859-1 meaning, each by itself.
+          {"\xe9t\xe9", {Key::Char(0x82), Key::Char('t'), Key::Char(0x82)}},
+          {"\xc3", {kOther}},                                            // Ã, and nothing followed
+          {"\xc3(", {kOther, Key::Char('(')}},                           // Ã (
+          {"\xe2\x96\xe9", {Key::Char(0x83), kOther, Key::Char(0x82)}},  // â, a C1, é
+          {"\xc0\xaf", {kOther, kOther}},                                // overlong: À and ¯
+          {"\xf1\xc3\xb1", {Key::Char(0xA4), Key::Char(0xA4)}},  // ñ in ISO-8859-1, then in UTF-8
+          {"\xc3\x1b[A", {kOther, N(KeyName::Up)}},
       },
       Utf8(false));
 }

@@ -54,8 +54,18 @@ std::optional<TerminalReply> ReplyOf(const ControlSequence& sequence) {
   return std::nullopt;
 }
 
+StatusStart BeginsStatusString(std::string_view after_introducer) {
+  constexpr std::string_view kReport = "$r";  // after the validity digit
+  if (after_introducer.empty()) return StatusStart::Maybe;
+  if (after_introducer[0] < '0' || after_introducer[0] > '9') return StatusStart::No;
+  const std::string_view rest = after_introducer.substr(1, kReport.size());
+  if (!kReport.starts_with(rest)) return StatusStart::No;
+  return rest.size() == kReport.size() ? StatusStart::Yes : StatusStart::Maybe;
+}
+
 bool MayBeginReply(std::string_view pending) {
   if (pending == "\x1b" || pending == "\x1b[") return true;
+  if (pending.starts_with("\x1bP")) return BeginsStatusString(pending.substr(2)) != StatusStart::No;
   return pending.size() > 2 && pending.starts_with("\x1b[") &&
          (pending[2] == '?' || pending[2] == '>');
 }

@@ -26,6 +26,11 @@ std::optional<TerminalReply> ReplyOf(const ControlSequence& sequence);
 // Whether `pending`, the bytes of an unfinished sequence, may still become such a reply.
 bool MayBeginReply(std::string_view pending);
 
+// Whether the bytes after "ESC P" begin DECRQSS's answer, "Ps $ r" with Ps a digit: Alt-P
+// typed before other keys doesn't, and loses none of them to an answer that never ends.
+enum class StatusStart { No, Maybe, Yes };
+StatusStart BeginsStatusString(std::string_view after_introducer);
+
 // The string of a DCS reply ("ESC P" ... "ESC \"), taken as its bytes arrive after the
 // "ESC P". Its text is kept up to a bound; the rest of a longer one is dropped.
 class StatusString {

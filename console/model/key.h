@@ -31,7 +31,8 @@ enum class KeyName : std::uint8_t {
   Ctrl2,
   CtrlPrtSc,
   CtrlBreak,
-  Other,  // any other key that gives no character
+  Untypable,  // a character typed that code page 437 lacks (or a control code's glyph)
+  Other,      // any other key that gives no character
 };
 
 enum Modifier : std::uint8_t { kShift = 1, kAlt = 2, kCtrl = 4 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/model/console_host.h"
@@ -14,9 +15,10 @@ namespace dornake {
 class OffscreenHost : public ConsoleHost {
  public:
   // Whether SetWidth succeeds: not for a terminal that can't show the screen, where the
-  // run then ends before it begins.
+  // run then ends before it begins, and `refusal` says why on standard error at the end.
   enum class Width { Given, Refused };
-  OffscreenHost(Tty& tty, int input_fd, int output_fd, Width width = Width::Given);
+  OffscreenHost(Tty& tty, int input_fd, int output_fd, Width width = Width::Given,
+                std::string refusal = {}, int error_fd = 2);
 
   bool SetWidth(const Screen&, int) override { return width_ == Width::Given; }
   void Present(const Screen&) override {}
@@ -31,13 +33,15 @@ class OffscreenHost : public ConsoleHost {
   void WriteStandardOutput(std::string_view bytes) override;
   std::optional<Position> RunWithTerminalRestored(const Screen& screen,
                                                   const std::function<void()>& child) override;
-  void Restore(const Screen&) override {}
+  void Restore(const Screen&) override;
 
  private:
   Tty& tty_;
   ByteKeys keys_;
   int output_fd_;
   Width width_;
+  std::string refusal_;
+  int error_fd_;
 };
 
 }  // namespace dornake

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "console/terminal/open_host.h"
 #include "console/testing/fake_tty.h"
 
 namespace dornake {
@@ -118,6 +119,25 @@ TEST_F(OffscreenHostTest, AChildRunsWithoutAnyCursorPosition) {
   bool ran = false;
   EXPECT_EQ(host_.RunWithTerminalRestored(screen_, [&] { ran = true; }), std::nullopt);
   EXPECT_TRUE(ran);
+}
+
+// A terminal that can't show the screen: the run ends before it begins, and the end
+// says why on standard error, once, after what the report wrote.
+TEST_F(OffscreenHostTest, ARefusedTerminalIsNamedOnStandardErrorAtTheEnd) {
+  constexpr int kError = 2;
+  OffscreenHost refused(tty_, FakeTty::kInput, FakeTty::kOutput, OffscreenHost::Width::Refused,
+                        TermRefusal("dumb", false), kError);
+  EXPECT_FALSE(refused.SetWidth(screen_, 80));
+  refused.WriteStandardOutput("Illegal function call\r\n");
+  EXPECT_EQ(tty_.Written(kError), "");
+  refused.Restore(screen_);
+  refused.Restore(screen_);
+  EXPECT_EQ(tty_.Written(kError),
+            "dornake-setup: TERM=dumb can't place the cursor anywhere on the screen, and the form "
+            "needs that: set TERM to the name of your terminal\n");
+  host_.Restore(screen_);
+  EXPECT_EQ(tty_.Written(kError).find('\n'), tty_.Written(kError).size() - 1)
+      << "a host that gave its width says nothing";
 }
 
 }  // namespace

@@ -57,6 +57,15 @@ bool ErasesInBackground(std::string_view term) {
   return term.find("-bce") != std::string_view::npos;
 }
 
+std::optional<TerminalTraits> TraitsOf(const TerminalEnvironment& environment,
+                                       const std::optional<TerminfoEntry>& entry) {
+  const TerminalSurroundings surroundings{environment.tmux, environment.truecolor,
+                                          environment.background_erase};
+  std::optional<TerminalTraits> traits = TraitsFromTerminfo(entry, environment.term, surroundings);
+  if (traits) traits->utf8 = environment.utf8;
+  return traits;
+}
+
 }  // namespace
 
 TerminalEnvironment ReadTerminalEnvironment() {
@@ -72,12 +81,17 @@ TerminalEnvironment ReadTerminalEnvironment() {
 }
 
 std::optional<TerminalTraits> TraitsOfTerminal(const TerminalEnvironment& environment) {
-  const TerminalSurroundings surroundings{environment.tmux, environment.truecolor,
-                                          environment.background_erase};
-  std::optional<TerminalTraits> traits =
-      TraitsFromTerminfo(LoadTerminfo(environment.term), environment.term, surroundings);
-  if (traits) traits->utf8 = environment.utf8;
-  return traits;
+  return TraitsOf(environment, LoadTerminfo(environment.term));
+}
+
+std::string TermRefusal(std::string_view term, bool addressed) {
+  std::string line = "dornake-setup: TERM=";
+  line += term;
+  line += addressed ? " places the cursor in a way other than ANSI terminals do (ESC [ row ; "
+                      "column H)"
+                    : " can't place the cursor anywhere on the screen";
+  line += ", and the form needs that: set TERM to the name of your terminal\n";
+  return line;
 }
 
 std::unique_ptr<ConsoleHost> OpenConsoleHost() {
@@ -85,12 +99,14 @@ std::unique_ptr<ConsoleHost> OpenConsoleHost() {
   const int fd = tty.Open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0) {
     const TerminalEnvironment environment = ReadTerminalEnvironment();
-    const std::optional<TerminalTraits> traits = TraitsOfTerminal(environment);
+    const std::optional<TerminfoEntry> entry = LoadTerminfo(environment.term);
+    const std::optional<TerminalTraits> traits = TraitsOf(environment, entry);
     if (!traits) {
       // A terminal that can't show the screen is left untouched; the run can't begin.
       tty.Close(fd);
-      return std::make_unique<OffscreenHost>(tty, STDIN_FILENO, STDOUT_FILENO,
-                                             OffscreenHost::Width::Refused);
+      return std::make_unique<OffscreenHost>(
+          tty, STDIN_FILENO, STDOUT_FILENO, OffscreenHost::Width::Refused,
+          TermRefusal(environment.term, entry && entry->strings.contains("cup")));
     }
     TerminalOptions options;
     options.tty_fd = fd;

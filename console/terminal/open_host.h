@@ -26,6 +26,10 @@ TerminalEnvironment ReadTerminalEnvironment();
 // the terminal can't show the screen (no cursor addressing, as TERM=dumb).
 std::optional<TerminalTraits> TraitsOfTerminal(const TerminalEnvironment& environment);
 
+// The line for standard error, once the run has ended, of a TERM whose entry can't show
+// the screen: `addressed`, whether the entry places the cursor at all.
+std::string TermRefusal(std::string_view term, bool addressed);
+
 // The console host for this process: the controlling terminal where one can be opened,
 // else the off-screen console over standard input and output.
 std::unique_ptr<ConsoleHost> OpenConsoleHost();

@@ -17,17 +17,10 @@ constexpr int kResizeSliceMs = 20;  // the size is read again at least this ofte
 constexpr int kReportWaitMs = 500;  // for the cursor position report after a child
 constexpr int kPauseMs = 300;       // the pause before "Hit any key to return to system"
 constexpr std::size_t kReadChunk = 512;
-constexpr int kReadRounds = 64;   // chunks taken in one go before the keys are looked at
-constexpr int kMinimumRows = 24;  // with 24 rows, row 25 is kept in the model only
-
-constexpr int kRepliesWaitMs = 1000;    // for the answers to the queries, from when they go
+constexpr int kReadRounds = 64;         // chunks taken in one go before the keys are looked at
 constexpr int kReplyPieceWaitMs = 300;  // for the rest of an answer begun
 constexpr std::string_view kCursorPositionRequest = "\x1b[6n";
 constexpr char kBell = '\a';
-
-std::string SizeRequest(int rows, int columns) {
-  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
-}
 
 int Remaining(Tty& tty, long long deadline) {
   return static_cast<int>(std::max(0LL, deadline - tty.Milliseconds()));
@@ -59,67 +52,53 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
       raw_(RawSettings(found)),
       notice_fd_(notice_fd),
       output_is_console_(tty.SameTerminal(options.output_fd, options.tty_fd)),
+      size_(tty, options.tty_fd),
       output_fd_(options.output_fd),
+      error_fd_(options.error_fd),
       renderer_(options.traits),
       decoder_(KeyDecoder::Options{options.traits.utf8, options.term, options.multiplexer}) {
   if (!tty.SameTerminal(options.input_fd, options.tty_fd))
     stdin_keys_.emplace(tty, options.input_fd);
   ReadSize();
+  if (!stdin_keys_) TakeTypedAhead();
 }
 
 TerminalHost::~TerminalHost() {
   if (restored_) return;
   // Left without Restore (an exception): hand back what matters without drawing.
-  (void)WriteAll(tty_, fd_, ResetSequence(renderer_.traits(), found_terminal_) + SizeBack());
+  (void)WriteAll(tty_, fd_, ResetSequence(renderer_.traits(), answers_.found()) + size_.SizeBack());
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
   tty_.ForgetSignals();
 }
 
-TerminalHost::Size TerminalHost::ReadSize() {
-  int rows = kScreenRows;
-  int columns = kScreenColumns;
-  winsize size{};
-  // A terminal that gives no size (0 by 0) is taken to be 80 by 25.
-  if (tty_.WindowSize(fd_, size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows = size.ws_row;
-    columns = size.ws_col;
-  }
-  window_ = Window{rows, columns};
+void TerminalHost::ReadSize() {
+  const Window window = size_.Read();
   TerminalTraits traits = renderer_.traits();
-  traits.rows = std::min(rows, kScreenRows);
-  traits.columns = std::min(columns, kScreenColumns);
-  traits.width = columns;
-  traits.height = rows;
+  traits.rows = std::min(window.rows, kScreenRows);
+  traits.columns = std::min(window.columns, kScreenColumns);
+  traits.width = window.columns;
+  traits.height = window.rows;
   if (traits.rows != renderer_.traits().rows || traits.columns != renderer_.traits().columns ||
       traits.width != renderer_.traits().width || traits.height != renderer_.traits().height) {
     renderer_.SetTraits(traits);
   }
-  return rows >= kMinimumRows && columns >= kScreenColumns ? Size::Fits : Size::TooSmall;
-}
-
-std::string TerminalHost::SizeBack() {
-  if (!window_found_) return {};
-  ReadSize();
-  if (window_.rows == window_found_->rows && window_.columns == window_found_->columns) return {};
-  return SizeRequest(window_found_->rows, window_found_->columns);
 }
 
 bool TerminalHost::SetWidth(const Screen&, int columns) {
   if (columns != kScreenColumns) return false;
-  if (ReadSize() == Size::Fits) return true;
-  window_found_ = window_;
-  // Only what is missing is asked for: a window wide enough keeps its width, and one
-  // tall enough its rows.
-  out_ += SizeRequest(window_.rows >= kMinimumRows ? window_.rows : kScreenRows,
-                      std::max(window_.columns, kScreenColumns));
+  ReadSize();
+  if (size_.Fits()) return true;
+  out_ += size_.Request();
   Flush();
   const long long deadline = tty_.Milliseconds() + kResizeWaitMs;
   for (int left = kResizeWaitMs; left > 0; left = Remaining(tty_, deadline)) {
     pollfd notice{notice_fd_, POLLIN, 0};
     if (tty_.Poll(&notice, 1, std::min(left, kResizeSliceMs)) > 0) TakeNotices();
-    if (ReadSize() == Size::Fits) return true;
+    ReadSize();
+    if (size_.Fits()) return true;
   }
   flowed_ = true;
+  refusal_ = size_.Refusal();
   return false;
 }
 
@@ -138,22 +117,14 @@ void TerminalHost::Bell(const Screen& screen) {
 
 void TerminalHost::Render(const Screen& screen, bool before_bell) {
   if (flowed_) {
-    std::string flowed = FlowedScreen(screen, window_.columns, renderer_.traits().utf8);
+    std::string flowed = FlowedScreen(screen, size_.window().columns, renderer_.traits().utf8);
     if (flowed != flowed_shown_) out_ += flowed;
     flowed_shown_ = std::move(flowed);
     return;
   }
-  if (queries_ == Queries::NotSent) {
-    // In the first frame's write, before it: the terminal answers in order, so what it
-    // reports is what it had before the frame changed anything.
-    const std::string_view queries = TerminalQueries(renderer_.traits());
-    queries_ = queries.empty() ? Queries::Answered : Queries::Awaited;
-    if (!queries.empty()) {
-      out_ += queries;
-      queries_deadline_ = tty_.Milliseconds() + kRepliesWaitMs;
-      decoder_.ExpectReplies(true);
-    }
-  }
+  // In the first frame's write, before it: the terminal answers in order, so what it
+  // reports is what it had before the frame changed anything.
+  out_ += answers_.Ask(renderer_.traits(), tty_.Milliseconds(), decoder_);
   if (before_bell) {
     renderer_.RenderBeforeBell(screen, out_);
   } else {
@@ -162,53 +133,28 @@ void TerminalHost::Render(const Screen& screen, bool before_bell) {
 }
 
 void TerminalHost::TakeReplies() {
-  if (queries_ != Queries::Awaited) return;
-  bool ended = false;
-  for (const TerminalReply& reply : decoder_.TakeReplies()) {
-    switch (reply.kind) {
-      case TerminalReply::Kind::StatusString:
-        TakeStatusReport(reply.text, found_terminal_);
-        break;
-      case TerminalReply::Kind::ModeReport:
-        TakeModeReport(reply.mode, reply.value, found_terminal_);
-        break;
-      case TerminalReply::Kind::DeviceAttributes:
-        ended = true;
-        break;
-    }
+  if (answers_.Take(decoder_)) {
+    tty_.SetResetSequence(ResetSequence(renderer_.traits(), answers_.found()));
   }
-  if (!ended && tty_.Milliseconds() < queries_deadline_) return;
-  // Answers that never came leave the terminal to the reset of a terminal that said nothing.
-  queries_ = Queries::Answered;
-  decoder_.ExpectReplies(false);
-  tty_.SetResetSequence(ResetSequence(renderer_.traits(), found_terminal_));
 }
 
 void TerminalHost::AwaitReplies() {
-  while (queries_ == Queries::Awaited) {
-    const int left = Remaining(tty_, queries_deadline_);
+  while (answers_.Awaited()) {
+    const int left = Remaining(tty_, answers_.EndDeadline());
+    if (left == 0) {
+      // Answers that never came leave the terminal to the reset of one that said nothing.
+      answers_.Forgo(decoder_);
+      return;
+    }
     pollfd ready{fd_, POLLIN, 0};
     // Keys typed meanwhile are decoded with the answers and wait in order.
-    if (left > 0 && tty_.Poll(&ready, 1, left) > 0) ReadTerminal();
+    if (tty_.Poll(&ready, 1, left) > 0) ReadTerminal();
     TakeReplies();
   }
 }
 
 void TerminalHost::Flush() {
-  std::string_view rest = out_;
-  while (!rest.empty()) {
-    const ssize_t put = tty_.Write(fd_, rest.data(), rest.size());
-    if (put > 0) {
-      rest.remove_prefix(static_cast<std::size_t>(put));
-      continue;
-    }
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd writable{fd_, POLLOUT, 0};
-      if (tty_.Poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    TerminalGone();
-  }
+  if (!WriteAll(tty_, fd_, out_)) TerminalGone();
   out_.clear();
 }
 
@@ -216,8 +162,7 @@ std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
   if (stdin_keys_) {
     while (!stdin_keys_->Waiting() && !stdin_keys_->Ended()) {
       Present(screen);
-      WaitForInput(queries_ == Queries::Awaited ? Remaining(tty_, queries_deadline_) : -1);
-      TakeReplies();
+      WaitForInput(-1);
     }
     return stdin_keys_->Take();
   }
@@ -269,7 +214,7 @@ void TerminalHost::WriteStandardOutput(std::string_view bytes) {
 bool TerminalHost::WaitForInput(int timeout_ms) {
   // The terminal is watched for its hang-up even while the keys come from elsewhere.
   // It is read for the answers to the queries too, whatever else is typed on it.
-  const bool read_terminal = !stdin_keys_ || queries_ == Queries::Awaited;
+  const bool read_terminal = !stdin_keys_ || answers_.Awaited();
   pollfd watched[3] = {
       {fd_, static_cast<short>(read_terminal ? POLLIN : 0), 0},
       {notice_fd_, POLLIN, 0},
@@ -307,6 +252,23 @@ void TerminalHost::ReadTerminal(bool ready_now) {
     TakeReplies();
     if (static_cast<std::size_t>(got) < sizeof chunk) return;
   }
+}
+
+void TerminalHost::TakeTypedAhead() {
+  // Raw mode has just begun: what the queue holds now came in under the normal mode.
+  std::string typed;
+  char chunk[kReadChunk];
+  for (;;) {
+    pollfd ready{fd_, POLLIN, 0};
+    if (tty_.Poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) break;
+    const ssize_t got = tty_.Read(fd_, chunk, sizeof chunk);
+    if (got <= 0) break;  // an error or a hang-up is met again by the first wait for a key
+    typed.append(chunk, static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < sizeof chunk) break;
+  }
+  AsTyped(typed, found_);
+  decoder_.Feed(typed, decoded_);
+  TakeDecoded();
 }
 
 void TerminalHost::TakeDecoded() {
@@ -376,18 +338,19 @@ std::optional<Position> TerminalHost::AskCursorPosition() {
 void TerminalHost::Restore(const Screen& screen) {
   if (restored_) return;
   AwaitReplies();
-  if (queries_ == Queries::NotSent) queries_ = Queries::Answered;  // nothing to ask at the end
+  answers_.Forgo(decoder_);  // nothing to ask at the end
   if (flowed_) {
     Render(screen);
   } else {
     renderer_.RenderFinal(screen, out_);
   }
-  out_ += ResetSequence(renderer_.traits(), found_terminal_);
-  out_ += SizeBack();
+  out_ += ResetSequence(renderer_.traits(), answers_.found());
+  out_ += size_.SizeBack();
   Flush();
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
   tty_.ForgetSignals();
   restored_ = true;
+  (void)WriteAll(tty_, error_fd_, refusal_);
 }
 
 [[noreturn]] void TerminalHost::TerminalGone() {

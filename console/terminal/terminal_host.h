@@ -11,6 +11,8 @@
 #include "console/model/console_host.h"
 #include "console/render/renderer.h"
 #include "console/terminal/byte_keys.h"
+#include "console/terminal/size_negotiation.h"
+#include "console/terminal/terminal_answers.h"
 #include "console/terminal/terminal_reset.h"
 #include "console/terminal/tty.h"
 
@@ -20,6 +22,7 @@ struct TerminalOptions {
   int tty_fd = -1;        // the terminal: the screen, and the keyboard when input_fd is it
   int input_fd = 0;       // standard input
   int output_fd = 1;      // standard output
+  int error_fd = 2;       // standard error: why a run ended because of the terminal
   TerminalTraits traits;  // from TERM's entry; the size is read from the terminal
   std::string term;
   bool multiplexer = false;  // inside tmux or GNU screen: ESC and a key are two keys
@@ -68,19 +71,14 @@ class TerminalHost : public ConsoleHost {
  private:
   TerminalHost(Tty& tty, const TerminalOptions& options, const termios& found, int notice_fd);
 
-  enum class Size { Fits, TooSmall };
-  struct Window {
-    int rows;
-    int columns;
-  };
-  Size ReadSize();
-  // What asks the terminal for the size it had before SetWidth widened it.
-  std::string SizeBack();
+  // Reads the window's size and gives the renderer the part of it that shows the screen.
+  void ReadSize();
   // Appends what brings the terminal to `screen` to the buffer; with the first frame,
   // the queries too.
   void Render(const Screen& screen, bool before_bell = false);
   void Flush();
-  // Takes what the terminal answered; a device attributes report ends the answers.
+  // Takes what the terminal answered, as it comes: the signal handlers give back what it
+  // had from then on.
   void TakeReplies();
   // Waits up to a bounded time for the answers still to come, so that none is left for
   // the shell or a child to read.
@@ -89,6 +87,8 @@ class TerminalHost : public ConsoleHost {
   // found it readable, so the first read needs no poll of its own.
   void ReadTerminal(bool ready_now = false);
   void TakeDecoded();
+  // Takes the keys typed before raw mode began, which wait in the terminal's queue.
+  void TakeTypedAhead();
   // Waits up to `timeout_ms` (-1: without limit) for input or a notice. False on timeout.
   bool WaitForInput(int timeout_ms);
   void TakeNotices();
@@ -102,9 +102,9 @@ class TerminalHost : public ConsoleHost {
   termios raw_;
   int notice_fd_;
   bool output_is_console_;
-  Window window_{kScreenRows, kScreenColumns};
-  std::optional<Window> window_found_;  // the size before a resize request
+  SizeNegotiation size_;
   int output_fd_;
+  int error_fd_;
   std::optional<ByteKeys> stdin_keys_;
   Renderer renderer_;
   KeyDecoder decoder_;
@@ -116,9 +116,9 @@ class TerminalHost : public ConsoleHost {
   // terminal too narrow stays readable.
   bool flowed_ = false;
   std::string flowed_shown_;
-  enum class Queries { NotSent, Awaited, Answered } queries_ = Queries::NotSent;
-  long long queries_deadline_ = 0;
-  FoundTerminal found_terminal_;
+  // Why the screen couldn't be shown, for standard error once the terminal is handed back.
+  std::string refusal_;
+  TerminalAnswers answers_;
 };
 
 }  // namespace dornake

@@ -74,6 +74,39 @@ TEST_F(TerminalHostTest, APendingEscapeCountsAsAKeyWaiting) {
 
 // A key typed costs the poll that waits for it, its read, and the write of what it
 // changed: what waits behind it is known from that read alone.
+// Keys typed while the program started came in under the terminal's normal mode, where
+// the kernel turned each Enter into a line feed: they are the keys that were typed.
+TEST_F(TerminalHostTest, KeysTypedBeforeRawModeAreTheKeysTheUserTyped) {
+  struct Case {
+    const char* name;
+    tcflag_t input_modes;  // the normal mode's
+    std::vector<Key> keys;
+  };
+  const Key enter = Key::Char(13);
+  const Key line_feed = Key::Char(10);
+  const Case cases[] = {
+      {"Enter made a line feed",
+       ICRNL | IXON,
+       {Key::Char('N'), Key::Char('1'), enter, enter, Key::Char('Y'), enter, line_feed}},
+      {"line feeds kept",
+       IXON,
+       {Key::Char('N'), Key::Char('1'), line_feed, line_feed, Key::Char('Y'), enter, line_feed}},
+      {"carriage returns dropped",
+       ICRNL | IGNCR,
+       {Key::Char('N'), Key::Char('1'), line_feed, line_feed, Key::Char('Y'), enter, line_feed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    tty_.settings.c_iflag = c.input_modes;
+    tty_.Send(FakeTty::kTerminal, "N1\n\nY");   // queued before the start
+    tty_.Send(FakeTty::kTerminal, "\r\n", 20);  // typed in raw mode
+    Start();
+    console_->Write("FORM");
+    EXPECT_EQ(ReadKeys(c.keys.size()), c.keys);
+  }
+}
+
 TEST_F(TerminalHostTest, AKeyCostsAPollAReadAndAWrite) {
   Start();
   console_->Write("FORM");

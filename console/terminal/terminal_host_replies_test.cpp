@@ -19,7 +19,7 @@ using testing::TerminalHostTest;
 
 // A steady bar, xterm's blink mode off, the cursor shown; then the device attributes.
 constexpr std::string_view kAnswers = "\x1bP1$r6 q\x1b\\\x1b[?12;2$y\x1b[?25;1$y\x1b[?62;22c";
-constexpr std::string_view kGivenBack = "\x1b[0m\x1b[6 q\x1b[?12l\x1b[?25h";
+constexpr std::string_view kGivenBack = "\x1b[m\x1b[6 q\x1b[?25h";
 
 // A new host whose first frame (with the queries) has gone out.
 void StartWithAFrame(TerminalHostTest& test) {
@@ -76,25 +76,63 @@ TEST_F(TerminalHostTest, AnswersAmongKeysAreNoKeysAndAreGivenBackAtTheEnd) {
   }
 }
 
+// The questions go at 0 ms. A terminal that has said nothing may be behind a link with a
+// round trip of 2 s; one that has begun to answer sends the rest right behind.
 TEST_F(TerminalHostTest, TheEndWaitsForAnswersStillToComeAndNoLonger) {
+  struct Piece {
+    std::string_view bytes;
+    long long at;
+  };
   struct Case {
     const char* name;
-    bool answers;
+    std::vector<Piece> pieces;
     std::string_view reset;
+    long long ended_by;  // the end's wait is over by then
   };
   const Case cases[] = {
-      {"answers on their way", true, kGivenBack},
-      {"a terminal that never answers", false, "\x1b[0m\x1b[0 q\x1b[?25h"},
+      {"answers on their way", {{kAnswers, 200}}, kGivenBack, 200},
+      {"answers over a 2 s round trip", {{kAnswers, 2000}}, kGivenBack, 2000},
+      {"one answer, the rest lost", {{"\x1bP1$r6 q\x1b\\", 100}}, "\x1b[m\x1b[6 q\x1b[?25h", 1000},
+      {"a terminal that never answers", {}, "\x1b[m\x1b[0 q\x1b[?25h", 2500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartWithAFrame(*this);
-    if (c.answers) tty_.Send(FakeTty::kTerminal, kAnswers, 200);
+    for (const Piece& piece : c.pieces) tty_.Send(FakeTty::kTerminal, piece.bytes, piece.at);
     host_->Restore(console_->screen());
     EXPECT_TRUE(tty_.Written(FakeTty::kTerminal).ends_with(c.reset))
         << Printable(tty_.Written(FakeTty::kTerminal));
     EXPECT_EQ(tty_.Unread(FakeTty::kTerminal), "") << "left for the shell";
-    EXPECT_LE(tty_.now, 1000) << "waited longer than an answer takes";
+    EXPECT_LE(tty_.now, c.ended_by) << "waited longer than an answer takes";
+  }
+}
+
+// Over a link slower than the first second, answers come after keys typed meanwhile and
+// between them; none is a key, and what they say is given back.
+TEST_F(TerminalHostTest, AnswersLaterThanAnySecondAreNoKeys) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, long long>> pieces;
+  };
+  const std::string answers(kAnswers);
+  const Case cases[] = {
+      {"after the keys", {{"a", 300}, {"b", 900}, {answers, 1500}}},
+      {"between the keys", {{"a", 1100}, {answers, 1400}, {"b", 1600}}},
+      {"cut, with a key between",
+       {{"a", 1200}, {answers.substr(0, 9), 1300}, {answers.substr(9), 1310}, {"b", 2400}}},
+      {"with the first key", {{"a" + answers + "b", 1900}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWithAFrame(*this);
+    for (const auto& [bytes, at] : c.pieces) tty_.Send(FakeTty::kTerminal, bytes, at);
+    EXPECT_EQ(ReadKeys(2), (std::vector<Key>{Key::Char('a'), Key::Char('b')}));
+    tty_.Send(FakeTty::kTerminal, "c", tty_.now + 10);
+    EXPECT_EQ(ReadKeys(1), (std::vector<Key>{Key::Char('c')})) << "nothing of them came in between";
+    EXPECT_EQ(Printable(tty_.guard_reset), Printable(kGivenBack)) << "a signal gives it back";
+    host_->Restore(console_->screen());
+    EXPECT_TRUE(tty_.Written(FakeTty::kTerminal).ends_with(kGivenBack))
+        << Printable(tty_.Written(FakeTty::kTerminal));
   }
 }
 
@@ -136,7 +174,7 @@ TEST_F(TerminalHostTest, TheLinuxConsoleIsNotAskedAndGetsItsOwnCursorBack) {
   EXPECT_EQ(written.find("\x1bP"), std::string::npos) << Printable(written);
   EXPECT_EQ(written.find(" q"), std::string::npos) << Printable(written);
   EXPECT_NE(written.find("\x1b[?4c"), std::string::npos) << Printable(written);
-  EXPECT_TRUE(written.ends_with("\x1b[0m\x1b[?0c\x1b[?25h")) << Printable(written);
+  EXPECT_TRUE(written.ends_with("\x1b[m\x1b[?0c\x1b[?25h")) << Printable(written);
 }
 
 // Half an answer read with a key is no key waiting: typed-ahead keys are not waited for

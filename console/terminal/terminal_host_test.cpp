@@ -194,6 +194,16 @@ TEST_F(TerminalHostTest, PartialAndInterruptedWritesStillSendEverythingInOrder) 
   EXPECT_EQ(run({3, -EINTR, 1, -EAGAIN, 7}), whole);
 }
 
+TEST_F(TerminalHostTest, StandardOutputSetNonBlockingIsWaitedForAndAFailureStopsTheWrite) {
+  Start();
+  tty_.write_results = {4, -EAGAIN, -EINTR, 3};
+  host_->WriteStandardOutput("Disk full\r\n");
+  EXPECT_EQ(tty_.Written(FakeTty::kOutput), "Disk full\r\n");
+  tty_.write_results = {2, -EIO};
+  host_->WriteStandardOutput("Hit any key");
+  EXPECT_EQ(tty_.Written(FakeTty::kOutput), "Disk full\r\nHi") << "nothing after the failure";
+}
+
 TEST_F(TerminalHostTest, SetWidthAcceptsEnoughRoomAndAsksASmallTerminalToResize) {
   struct Case {
     const char* name;
@@ -259,6 +269,45 @@ TEST_F(TerminalHostTest, SetWidthAcceptsEnoughRoomAndAsksASmallTerminalToResize)
       EXPECT_EQ(at_end.substr(resize), c.given_back) << Printable(at_end);
       EXPECT_LT(reset, resize) << "the size goes back after the screen and the colours";
     }
+  }
+}
+
+// Standard error says why once the terminal is handed back, and only when the window
+// stayed too small.
+TEST_F(TerminalHostTest, AWindowThatStaysTooSmallIsNamedOnStandardErrorAfterTheHandBack) {
+  constexpr int kError = 2;
+  struct Case {
+    winsize window;
+    std::optional<winsize> obeyed;
+    std::string_view said;
+  };
+  const Case cases[] = {
+      {{25, 60, 0, 0},
+       {},
+       "dornake-setup: the window is 60 columns by 25 rows and did not grow when asked; the "
+       "form needs 80 by 24: make the window larger\n"},
+      {{20, 100, 0, 0},
+       {},
+       "dornake-setup: the window is 100 columns by 20 rows and did not grow when asked; the "
+       "form needs 80 by 24: make the window larger\n"},
+      {{20, 60, 0, 0}, winsize{25, 80, 0, 0}, ""},
+      {{25, 80, 0, 0}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.window.ws_col << "x" << c.window.ws_row);
+    Fresh();
+    tty_.window = c.window;
+    tty_.window_after_request = c.obeyed;
+    Start();
+    (void)host_->SetWidth(console_->screen(), 80);
+    console_->Write("Illegal function call");
+    console_->Beep();
+    EXPECT_EQ(tty_.Written(kError), "") << "nothing while the terminal is the program's";
+    host_->Restore(console_->screen());
+    EXPECT_EQ(tty_.Written(kError), c.said);
+    EXPECT_TRUE(SameSettings(tty_.settings, found_));
+    host_->Restore(console_->screen());
+    EXPECT_EQ(tty_.Written(kError), c.said) << "said once";
   }
 }
 

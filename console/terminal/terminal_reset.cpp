@@ -15,6 +15,13 @@ std::optional<bool> ModeValue(int value) {
   return std::nullopt;
 }
 
+// Whether DECSCUSR's style `style` leaves the cursor blinking: 1, 3 and 5 blink, 2, 4 and
+// 6 don't; 0, the terminal's own default, says nothing of it.
+std::optional<bool> StyleBlinks(int style) {
+  if (style == 0) return std::nullopt;
+  return style % 2 == 1;
+}
+
 }  // namespace
 
 std::string_view TerminalQueries(const TerminalTraits& traits) {
@@ -38,13 +45,18 @@ void TakeModeReport(int mode, int value, FoundTerminal& found) {
 }
 
 std::string ResetSequence(const TerminalTraits& traits, const FoundTerminal& found) {
-  std::string reset = "\x1b[0m";
+  std::string reset = "\x1b[m";
   switch (traits.cursor_style) {
-    case CursorStyle::Decscusr:
-      reset += "\x1b[" + std::to_string(found.cursor_style.value_or(0)) + " q";
-      // DECSCUSR sets xterm's blink mode too: the mode found goes back after it.
-      if (found.cursor_blinks) reset += *found.cursor_blinks ? "\x1b[?12h" : "\x1b[?12l";
+    case CursorStyle::Decscusr: {
+      const int style = found.cursor_style.value_or(0);
+      reset += "\x1b[" + std::to_string(style) + " q";
+      // DECSCUSR sets xterm's blink mode too: the mode found goes back after it, unless
+      // the style has set it so.
+      if (found.cursor_blinks && StyleBlinks(style) != found.cursor_blinks) {
+        reset += *found.cursor_blinks ? "\x1b[?12h" : "\x1b[?12l";
+      }
       break;
+    }
     case CursorStyle::LinuxConsole:
       reset += "\x1b[?0c";
       break;

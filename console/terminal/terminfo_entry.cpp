@@ -51,8 +51,10 @@ CursorStyle CursorStyleOf(const TerminfoEntry& entry, std::string_view term,
   // The Linux console reads DECSCUSR's "CSI n q" as "set the keyboard LEDs".
   if (term.starts_with("linux")) return CursorStyle::LinuxConsole;
   if (entry.strings.contains("Ss") || surroundings.tmux) return CursorStyle::Decscusr;
-  // rxvt-unicode has taken DECSCUSR since 9.21; its entry doesn't say so.
-  if (term.starts_with("rxvt-unicode")) return CursorStyle::Decscusr;
+  // rxvt-unicode (since 9.21), kitty and mlterm take DECSCUSR; their entries don't say so.
+  for (std::string_view takes : {"rxvt-unicode", "xterm-kitty", "mlterm"}) {
+    if (term.starts_with(takes)) return CursorStyle::Decscusr;
+  }
   return CursorStyle::None;
 }
 

@@ -44,6 +44,8 @@ TEST(TerminfoEntryTest, TraitsComeFromTheEntryOfTerm) {
       {"tmux-256color", tmux, Sixteen, ScreenErase::HomeToEnd, true, false, true, Decscusr, true},
       {"rxvt-unicode-256color", plain, Sixteen, ScreenErase::Whole, true, true, true, Decscusr,
        true},
+      {"xterm-kitty", plain, Direct, ScreenErase::Whole, true, true, true, Decscusr, false},
+      {"mlterm", plain, Eight, ScreenErase::Whole, true, true, true, Decscusr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/terminal/signal_policy.h"
+#include "process/signal_policy.h"
 #include "process/write_all.h"
 
 namespace dornake {
@@ -270,10 +270,20 @@ bool TryAgain(Tty& tty, int error) {
 }
 
 bool WriteAll(Tty& tty, int fd, std::string_view bytes) {
-  return WriteEveryByte(bytes, [&](const std::uint8_t* data, std::size_t size) {
+  return WriteEveryByte(bytes, [&](const std::uint8_t* data, std::size_t size) -> ssize_t {
            const ssize_t put = tty.Write(fd, data, size);
-           return put < 0 ? -static_cast<ssize_t>(errno) : put;
+           if (put >= 0) return put;
+           const int error = errno;
+           if (error != EAGAIN && error != EWOULDBLOCK) return -error;
+           // Set non-blocking by another program sharing it: wait until it takes more.
+           pollfd writable{fd, POLLOUT, 0};
+           return tty.Poll(&writable, 1, -1) >= 0 || errno == EINTR ? -EINTR : -error;
          }) == 0;
+}
+
+void AsTyped(std::string& bytes, const termios& found) {
+  if ((found.c_iflag & ICRNL) == 0 || (found.c_iflag & IGNCR) != 0) return;
+  std::replace(bytes.begin(), bytes.end(), '\n', '\r');
 }
 
 termios RawSettings(const termios& found) {

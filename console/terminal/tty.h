@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace dornake {
@@ -75,11 +76,17 @@ Tty& SystemTty();
 // first wait a little, so that trying again does not spin.
 bool TryAgain(Tty& tty, int error);
 
-// Writes all of `bytes`, over partial writes and interruptions. False on a failure.
+// Writes all of `bytes`, over partial writes and interruptions; a descriptor that is
+// non-blocking (EAGAIN) is waited for until it can take more. False on a failure.
 bool WriteAll(Tty& tty, int fd, std::string_view bytes);
 
 // The settings of raw mode made from `found`: no echo, no line editing, no signals from
 // Ctrl-C, Ctrl-\ or Ctrl-Z, no flow control, no input translation, no output processing.
 termios RawSettings(const termios& found);
+
+// Bytes that were typed while the terminal had `found` (its normal mode, before raw mode
+// began), put back as the keys that made them: where the kernel turned each Enter into a
+// line feed (ICRNL), each line feed is an Enter again.
+void AsTyped(std::string& bytes, const termios& found);
 
 }  // namespace dornake

@@ -73,7 +73,9 @@ std::string ExitStatus::Describe() const {
 }
 
 PtySession::PtySession(const SessionOptions& options)
-    : obey_resize_requests_(options.obey_resize_requests), terminal_(options.size) {
+    : obey_resize_requests_(options.obey_resize_requests),
+      terminal_(options.size),
+      answer_delay_(options.answer_delay) {
   FeedTerminal(options.terminal_setup);
   testing::PseudoTerminal terminal(options.size.rows, options.size.columns,
                                    options.initial_settings ? &*options.initial_settings : nullptr);
@@ -82,6 +84,7 @@ PtySession::PtySession(const SessionOptions& options)
   if (tcgetattr(master_, &initial_settings_) < 0) Fail("tcgetattr");
   stop_event_ = eventfd(0, EFD_CLOEXEC);
   if (stop_event_ < 0) Fail("eventfd");
+  WriteAll(options.typed_ahead);
   try {
     Spawn(options, slave);
   } catch (...) {
@@ -91,7 +94,39 @@ PtySession::PtySession(const SessionOptions& options)
     throw;
   }
   close(slave);
+  if (answer_delay_.count() > 0) answerer_ = std::thread([this] { SendAnswersLate(); });
   reader_ = std::thread([this] { ReadOutput(); });
+}
+
+void PtySession::SendAnswersLate() {
+  std::unique_lock lock(answers_mutex_);
+  while (!stop_answers_) {
+    if (late_answers_.empty()) {
+      answers_changed_.wait(lock);
+      continue;
+    }
+    const auto due = late_answers_.front().first;
+    if (std::chrono::steady_clock::now() < due) {
+      answers_changed_.wait_until(lock, due);
+      continue;
+    }
+    const std::string answer = std::move(late_answers_.front().second);
+    late_answers_.pop_front();
+    lock.unlock();
+    WriteAll(answer);
+    ++answers_sent_;
+    lock.lock();
+  }
+}
+
+void PtySession::StopAnswers() {
+  if (!answerer_.joinable()) return;
+  {
+    std::lock_guard lock(answers_mutex_);
+    stop_answers_ = true;
+  }
+  answers_changed_.notify_all();
+  answerer_.join();
 }
 
 void PtySession::FeedTerminal(std::string_view bytes) {
@@ -146,6 +181,7 @@ PtySession::~PtySession() {
     waitpid(pid_, nullptr, 0);
   }
   StopReader();
+  StopAnswers();
   if (master_ >= 0) close(master_);
   if (stop_event_ >= 0) close(stop_event_);
   if (pid_fd_ >= 0) close(pid_fd_);
@@ -183,7 +219,14 @@ void PtySession::ReadOutput() {
       ++generation_;
     }
     // Answered before anyone sees the screen, as a terminal answers while it draws.
-    if (!replies.empty()) WriteAll(replies);
+    if (!replies.empty() && answer_delay_.count() > 0) {
+      std::lock_guard lock(answers_mutex_);
+      late_answers_.emplace_back(std::chrono::steady_clock::now() + answer_delay_, replies);
+      answers_changed_.notify_all();
+    } else if (!replies.empty()) {
+      WriteAll(replies);
+      ++answers_sent_;
+    }
     changed_.notify_all();
   }
   {
@@ -276,6 +319,7 @@ void PtySession::Signal(int signal) {
 
 void PtySession::CloseMaster() {
   StopReader();
+  StopAnswers();
   {
     std::lock_guard lock(write_mutex_);
     if (master_ >= 0) close(master_);

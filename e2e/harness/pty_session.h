@@ -3,9 +3,11 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,6 +35,10 @@ struct SessionOptions {
   // Bytes the terminal was sent before the program started, as a shell or another
   // program leaves it (a cursor style, a mode); its answers to them are dropped.
   std::string terminal_setup;
+  // Keys typed before the program starts, while the terminal is in the settings above.
+  std::string typed_ahead;
+  // How long the terminal's answers take to reach the program, as over a slow link.
+  std::chrono::milliseconds answer_delay{0};
 };
 
 // TERM=xterm-256color, LANG=C.UTF-8 and a PATH: the environment of a plain terminal.
@@ -93,6 +99,9 @@ class PtySession {
   void Resize(TerminalSize size);
   // Every window size request the program sent.
   std::vector<TerminalSize> ResizeRequests() const;
+  // How many of the terminal's answers, each one write, have been written for the program
+  // to read (counted once written).
+  int AnswersSent() const { return answers_sent_.load(); }
 
   pid_t pid() const { return pid_; }
 
@@ -102,6 +111,9 @@ class PtySession {
   void ResizeLocked(TerminalSize size);
   void WriteAll(std::string_view bytes);
   void StopReader();
+  // Writes the delayed answers as they fall due, until stopped.
+  void SendAnswersLate();
+  void StopAnswers();
 
   const bool obey_resize_requests_;
   int master_ = -1;
@@ -121,6 +133,14 @@ class PtySession {
 
   std::mutex write_mutex_;
   std::thread reader_;
+
+  const std::chrono::milliseconds answer_delay_;
+  std::atomic<int> answers_sent_{0};
+  std::mutex answers_mutex_;
+  std::condition_variable answers_changed_;
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> late_answers_;
+  bool stop_answers_ = false;
+  std::thread answerer_;
 };
 
 }  // namespace dornake::e2e

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "console/terminal/signal_policy.h"
+#include "process/signal_policy.h"
 
 namespace dornake {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/terminal/signal_policy.h"
+#include "process/signal_policy.h"
 #include "process/process_strings.h"
 #include "setup/file/file_size_signal.h"
 

@@ -11,7 +11,7 @@ namespace dornake::testing {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, KeyName>, 21> kNames = {{
+constexpr std::array<std::pair<std::string_view, KeyName>, 22> kNames = {{
     {"Up", KeyName::Up},
     {"Down", KeyName::Down},
     {"Left", KeyName::Left},
@@ -32,6 +32,7 @@ constexpr std::array<std::pair<std::string_view, KeyName>, 21> kNames = {{
     {"Ctrl2", KeyName::Ctrl2},
     {"CtrlPrtSc", KeyName::CtrlPrtSc},
     {"CtrlBreak", KeyName::CtrlBreak},
+    {"Untypable", KeyName::Untypable},
     {"Other", KeyName::Other},
 }};
 

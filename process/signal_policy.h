@@ -6,8 +6,9 @@
 
 namespace dornake {
 
-// What each signal does to a run, for the whole program: the terminal back end's
-// handlers, the hold during a save and the child run all take their signals from here.
+// What each signal does to a run, for both programs: the terminal back end's handlers,
+// the hold during a save, the child run and the command interpreter's key wait all take
+// their signals from here.
 
 // Signals sent to end the program: the terminal is handed back first, then each acts as
 // it did before the run watched it.
