@@ -22,14 +22,6 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 using testing::ProgramRun;
 
-// `program` with `arguments` after its name, in this process's folder, as a terminal
-// session's environment has it.
-ProgramRun RunWithoutTerminal(const std::string& program, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), program);
-  return testing::RunProgram(program, arguments, TerminalEnvironment(),
-                             std::filesystem::current_path());
-}
-
 ProgramRun RunSetup(const std::vector<std::string>& arguments) {
   return RunWithoutTerminal(SetupProgram(), arguments);
 }
@@ -46,7 +38,7 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
 
   const ProgramRun help = RunSetup({"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR] [--wait=SECONDS]\n")) << help.out;
   EXPECT_EQ(help.err, "");
 
   const ProgramRun version = RunSetup({"--version"});
@@ -237,6 +229,24 @@ TEST(CommandLineRunTest, AFileSizeLimitFailsTheSetAsAFullDisk) {
   EXPECT_EQ(run.exit_status, 1) << Described(run);
   EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Disk full\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
+}
+
+// Output to a full device: the status is 1, and the message says the file was saved and
+// why the output was not written.
+TEST(CommandLineRunTest, OutputToAFullDeviceAfterTheSaveSaysTheFileWasSaved) {
+  testing::TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  const std::string dir = folder.path().string();
+  const ProgramRun run = RunWithoutTerminal(
+      "/bin/sh",
+      {"-c", "exec \"$0\" \"$@\" >/dev/full", SetupProgram(), "-C", dir, "--set", "1=Acme"});
+  EXPECT_EQ(run.exit_status, 1) << Described(run);
+  EXPECT_EQ(run.err,
+            "dornake-setup: " + dir +
+                "/DORNAKE.CFG saved, but cannot write the output: No space left on device\n");
+  SettingTexts changed = kFixtureSettings;
+  changed[0] = "Acme";
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(changed));
 }
 
 }  // namespace

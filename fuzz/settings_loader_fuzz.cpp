@@ -110,7 +110,18 @@ class MemoryFileSystem final : public dornake::FileSystem {
   }
   int Reserve(int, off_t) override { Fail("reserved room while loading"); }
   int SizeLimit(rlim_t&) override { Fail("asked the size limit while loading"); }
-  int Lock(int) override { Fail("locked the file while loading"); }
+  ssize_t ReadAt(int, std::span<std::uint8_t>, off_t) override { Fail("read at an offset"); }
+  int LockRecord(int, bool) override { Fail("locked the file while loading"); }
+  int UnlockRecord(int) override { Fail("unlocked the file while loading"); }
+  int LockWhole(int, bool) override { Fail("locked the file while loading"); }
+  int GetFlags(int, int&) override { Fail("read the attributes while loading"); }
+  int SetFlags(int, int) override { Fail("set the attributes while loading"); }
+  int ListFolder(const std::string&, std::vector<std::string>&) override {
+    Fail("listed the folder while loading");
+  }
+  int ProcessExists(std::uint32_t) override { Fail("looked for a process while loading"); }
+  std::int64_t Milliseconds() override { Fail("read the clock while loading"); }
+  void Sleep(std::int64_t) override { Fail("slept while loading"); }
   int ListAttributes(int, std::string&) override { Fail("listed attributes while loading"); }
   int GetAttribute(int, const std::string&, std::string&) override {
     Fail("read an attribute while loading");

@@ -26,12 +26,13 @@ std::string ProgramDirectory() {
   return slash == std::string::npos ? "." : program.substr(0, slash);
 }
 
-int RunInteractive() {
+int RunInteractive(std::int64_t lock_wait_milliseconds) {
   std::unique_ptr<dornake::ConsoleHost> host = dornake::OpenConsoleHost();
   dornake::Console console(*host);
   dornake::SetupSystem system{
       dornake::RealFileSystem(),
       {dornake::RealProcessRunner(), dornake::EnvironmentCopy(), ProgramDirectory()},
+      lock_wait_milliseconds,
   };
   return dornake::RunSetup(console, system);
 }
@@ -43,7 +44,7 @@ int ChangeDirectory(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc <= 1) return RunInteractive();
+  if (argc <= 1) return RunInteractive(dornake::kDefaultLockWaitMilliseconds);
   const dornake::IgnoredFileSizeSignal size_limit;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   dornake::CommandLineSystem system{

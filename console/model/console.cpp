@@ -70,7 +70,16 @@ void Console::Beep() {
 }
 
 std::optional<Key> Console::ReadKey() {
-  return host_.WaitKey(screen_);
+  if (unread_.empty()) return host_.WaitKey(screen_);
+  const Key key = unread_.front();
+  unread_.pop_front();
+  host_.Present(screen_);
+  return key;
+}
+
+void Console::DiscardKeys() {
+  unread_.clear();
+  host_.DiscardKeys();
 }
 
 void Console::PutCharacter(std::uint8_t character) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -33,7 +34,14 @@ class Console {
   // After ReadKey gave no key: whether the input failed (a read error) rather than ended.
   bool InputFailed() const { return host_.InputFailed(); }
   // Whether a key has been typed and not yet read (never waits).
-  bool KeyWaiting() { return host_.KeyWaiting(); }
+  bool KeyWaiting() { return !unread_.empty() || host_.KeyWaiting(); }
+  // The same, asking the keyboard itself: a look at it while busy elsewhere.
+  bool KeyTyped() { return !unread_.empty() || host_.KeyTyped(); }
+  // Gives back a key read while the program was busy with something else (a break looked
+  // for during a wait): it is the next one read, before any typed after it.
+  void UnreadKey(Key key) { unread_.push_back(key); }
+  // Drops every key typed and not yet read, those given back included.
+  void DiscardKeys();
   // Runs `child` with the terminal handed back as it was found (the cursor shown as an
   // underline at the cursor cell), then takes it again, the cursor where the child left it
   // when the display can tell.
@@ -67,6 +75,7 @@ class Console {
   ColourPair colours_;
   bool waiting_ = false;
   bool function_key_line_ = false;
+  std::deque<Key> unread_;
 };
 
 }  // namespace dornake

@@ -36,6 +36,9 @@ class ConsoleHost {
   virtual bool InputFailed() const = 0;
   // Whether a key has been typed and not yet read (never waits).
   virtual bool KeyWaiting() = 0;
+  // The same, asking the keyboard itself for keys typed since the last read (never
+  // waits): for a look at the keyboard while the program is busy with something else.
+  virtual bool KeyTyped() { return KeyWaiting(); }
   // Drops every key typed and not yet read.
   virtual void DiscardKeys() = 0;
   // A short pause (the one before "Hit any key to return to system").

@@ -37,10 +37,13 @@ namespace dornake {
   X(kTruncateInPlace, 0x101B, 0x0377)       \
   X(kSyncInPlace, 0x101C, 0x0394)           \
   X(kSaveNotAFile, 0x101E, 0x03D0)          \
-  X(kLockOld, 0x101F, 0x03EE)               \
   X(kKeptMoving, 0x1020, 0x040B)            \
   X(kReserve, 0x1021, 0x0429)               \
   X(kReadOld, 0x1022, 0x0447)               \
+  X(kLockRecord, 0x1023, 0x0462)            \
+  X(kLockWhole, 0x1024, 0x0481)             \
+  X(kLockWaitOver, 0x1025, 0x049F)          \
+  X(kNoWriteBit, 0x1026, 0x04BD)            \
   /* The entry line and the single key. */  \
   X(kEntryInputEnded, 0x1107, 0x0214)       \
   X(kEntryInputFailed, 0x1108, 0x0236)      \

@@ -48,7 +48,7 @@ int EndSequence(Console& console, RunEnd::Kind kind) {
     out.Write("Hit any key to return to system");
     host.Present(console.screen());
     host.Pause();
-    host.DiscardKeys();
+    console.DiscardKeys();
     (void)console.ReadKey();
     out.LineEnd();
   }
@@ -86,7 +86,7 @@ int FinishRun(Console& console, const RunEnd& end) {
       out.LineEnd();
       break;
     case RunEnd::Kind::Break:
-      console.host().DiscardKeys();
+      console.DiscardKeys();
       out.Write("*Break*");
       break;
     case RunEnd::Kind::Normal:

@@ -190,6 +190,11 @@ bool TerminalHost::KeyWaiting() {
   return !keys_.empty() || (decoder_.Pending() && !decoder_.PendingReply());
 }
 
+bool TerminalHost::KeyTyped() {
+  if (!KeyWaiting()) (void)WaitForInput(0);
+  return KeyWaiting();
+}
+
 void TerminalHost::DiscardKeys() {
   // The answers to the queries may wait among the keys: they are read, not thrown away.
   AwaitReplies();

@@ -56,6 +56,7 @@ class TerminalHost : public ConsoleHost {
   void Bell(const Screen& screen) override;
   std::optional<Key> WaitKey(const Screen& screen) override;
   bool KeyWaiting() override;
+  bool KeyTyped() override;
   void DiscardKeys() override;
   void Pause() override;
   bool InputFailed() const override { return stdin_keys_ && stdin_keys_->Failed(); }

@@ -21,6 +21,12 @@ options:
   executable:
     description: The dornake-setup program; by default it is looked for on PATH.
     type: path
+  lock_timeout:
+    description:
+      - Seconds a change waits while another program holds a lock on C(DORNAKE.CFG)
+        (C(dornake-setup --wait)); then the task fails with C(Permission denied) and the file
+        is left as it was. C(0) waits not at all; by default the program's own 5 seconds.
+    type: int
   company_name: {description: Setting 1, the company name., type: str}
   street_address: {description: Setting 2, the street address., type: str}
   city: {description: Setting 3, the city., type: str}
@@ -64,10 +70,14 @@ def as_text(settings):
 
 
 def main():
-    options = dict(path=dict(type='path', required=True), executable=dict(type='path'))
+    options = dict(path=dict(type='path', required=True), executable=dict(type='path'),
+                   lock_timeout=dict(type='int'))
     options.update((name, dict(type='str')) for name in SETTINGS)
     module = AnsibleModule(argument_spec=options, supports_check_mode=True)
 
+    lock_timeout = module.params['lock_timeout']
+    if lock_timeout is not None and not 0 <= lock_timeout <= 86400:
+        module.fail_json(msg='lock_timeout must be from 0 to 86400 seconds, not %d' % lock_timeout)
     program = module.params['executable'] or module.get_bin_path('dornake-setup', required=True)
     command = [program, '--directory=' + module.params['path'], '--json']
     wanted = [(name, module.params[name]) for name in SETTINGS if module.params[name] is not None]
@@ -76,6 +86,9 @@ def main():
             command.append('--set=%s=%s' % (name, value))
         if module.check_mode:
             command.append('--dry-run')
+        # Only a change waits for the file: reading it takes no lock.
+        if lock_timeout is not None:
+            command.append('--wait=%d' % lock_timeout)
     else:
         command.append('--show')
 

@@ -32,16 +32,6 @@ std::optional<Settings> Load(CommandContext& context) {
   return settings;
 }
 
-bool Save(CommandContext& context, const Settings& settings) {
-  try {
-    SaveSettings(settings, context.files);
-  } catch (const RunEnd& end) {
-    Complain(context, context.file_name + ": " + std::string(FailureWords(end.failure)));
-    return false;
-  }
-  return true;
-}
-
 // The eight settings as one JSON object, its lines indented by `indent`.
 std::string JsonSettings(const Settings& settings, const std::string& indent) {
   std::string json = "{\n";
@@ -129,15 +119,27 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
   }
   if (!AllStorable(context, wanted, changes)) return kExitUsage;
 
-  const std::optional<Settings> before = Load(context);
-  if (!before) return kExitFailure;
-  Settings after = *before;
-  for (const SettingChange& change : changes) after[change.number] = wanted[change.number];
+  Settings before;
+  Settings after;
   std::vector<int> changed;
-  for (int n = 1; n <= kSettingCount; ++n) {
-    if (after[n] != (*before)[n]) changed.push_back(n);
+  const SettingsChange change = [&](const Settings& current) -> std::optional<Settings> {
+    before = current;
+    after = current;
+    for (const SettingChange& given : changes) after[given.number] = wanted[given.number];
+    changed.clear();
+    for (int n = 1; n <= kSettingCount; ++n) {
+      if (after[n] != before[n]) changed.push_back(n);
+    }
+    if (changed.empty()) return std::nullopt;
+    return after;
+  };
+  try {
+    UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change, !dry_run);
+  } catch (const RunEnd& end) {
+    Complain(context, context.file_name + ": " + std::string(FailureWords(end.failure)));
+    return kExitFailure;
   }
-  if (!changed.empty() && !dry_run && !Save(context, after)) return kExitFailure;
+  context.saved = !changed.empty() && !dry_run;
 
   if (json) {
     std::string names;
@@ -146,13 +148,13 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
     context.out << "{\n  \"changed\": " << (changed.empty() ? "false" : "true")
                 << ",\n  \"dry_run\": " << (dry_run ? "true" : "false")
                 << ",\n  \"changed_settings\": [" << names << "]"
-                << ",\n  \"before\": " << JsonSettings(*before, "  ")
+                << ",\n  \"before\": " << JsonSettings(before, "  ")
                 << ",\n  \"after\": " << JsonSettings(after, "  ") << "\n}\n";
     return kExitNormal;
   }
   const std::string name = ShownArgument(context.file_name, context.utf8);
   for (int n : changed) {
-    context.out << NumberedName(n) << ": " << Quoted(context, (*before)[n]) << " -> "
+    context.out << NumberedName(n) << ": " << Quoted(context, before[n]) << " -> "
                 << Quoted(context, after[n]) << "\n";
   }
   if (changed.empty()) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "setup/admin/command_line.h"
+#include "setup/file/file_lock.h"
 #include "setup/file/file_system.h"
 
 namespace dornake {
@@ -17,13 +18,18 @@ struct CommandContext {
   bool utf8 = false;  // whether the locale's character set is UTF-8
   std::ostream& out;
   std::ostream& err;
+  // How long --set waits for a lock another program holds on the file.
+  std::int64_t lock_wait_milliseconds = kDefaultLockWaitMilliseconds;
+  // Set once --set has saved the file: a failure after it must say so.
+  bool saved = false;
 };
 
 // Each loads DORNAKE.CFG as the interactive run does and gives the exit status.
 int ShowSettings(CommandContext& context, bool json);
 int CheckSettings(CommandContext& context);
-// Changes the settings and saves them all at once, as the interactive run saves; writes
-// nothing when a value is refused or when the settings already hold the values.
+// Loads the file under the save's lock, changes only the settings given, and saves;
+// writes nothing when a value is refused or when the file already holds the values
+// (judged under the lock, for a dry run too).
 int SetSettings(CommandContext& context, const std::vector<SettingChange>& changes, bool json,
                 bool dry_run);
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "setup/admin/setting_names.h"
+#include "setup/file/file_lock.h"
 
 namespace dornake {
 
@@ -15,8 +16,8 @@ struct LongOption {
   bool takes_value;
 };
 constexpr LongOption kLongOptions[] = {
-    {"help", false},  {"version", false}, {"directory", true}, {"show", false},
-    {"check", false}, {"set", true},      {"json", false},     {"dry-run", false},
+    {"help", false}, {"version", false}, {"directory", true}, {"show", false}, {"check", false},
+    {"set", true},   {"json", false},    {"dry-run", false},  {"wait", true},
 };
 
 class Parser {
@@ -110,7 +111,23 @@ class Parser {
       line_.json = true;
     } else if (name == "dry-run") {
       line_.dry_run = true;
+    } else if (name == "wait") {
+      SetWait(value);
     }
+  }
+
+  void SetWait(const std::string& value) {
+    int seconds = 0;
+    bool digits = !value.empty() && value.size() <= 6;
+    for (char c : value) {
+      digits = digits && c >= '0' && c <= '9';
+      if (digits) seconds = seconds * 10 + (c - '0');
+    }
+    if (!digits || seconds > kLongestWaitSeconds) {
+      return Fail("option '--wait' needs a number of seconds from 0 to " +
+                  std::to_string(kLongestWaitSeconds) + ", not '" + value + "'");
+    }
+    line_.wait_seconds = seconds;
   }
 
   void Choose(Action action, std::string_view option) {
@@ -144,6 +161,9 @@ class Parser {
       Fail("option '--json' goes with --show or --set");
     } else if (line_.dry_run && line_.action != Action::Set) {
       Fail("option '--dry-run' goes with --set");
+    } else if (line_.wait_seconds && line_.action != Action::Set &&
+               line_.action != Action::Interactive) {
+      Fail("option '--wait' goes with --set or the form");
     }
   }
 
@@ -161,10 +181,11 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
 
 std::string HelpText() {
   std::string text =
-      "Usage: dornake-setup [-C DIR]\n"
+      "Usage: dornake-setup [-C DIR] [--wait=SECONDS]\n"
       "  or:  dornake-setup [-C DIR] --show [--json]\n"
       "  or:  dornake-setup [-C DIR] --check\n"
       "  or:  dornake-setup [-C DIR] --set NAME=VALUE... [--dry-run] [--json]\n"
+      "                     [--wait=SECONDS]\n"
       "Maintain DORNAKE.CFG, the configuration file of the Dornake invoicing application.\n"
       "Without --show, --check or --set, edit the settings on the full-screen form.\n"
       "\n"
@@ -177,6 +198,11 @@ std::string HelpText() {
       "                        settings, which are saved together\n"
       "      --dry-run         with --set: tell what would change, write nothing\n"
       "      --json            with --show or --set: answer in JSON\n"
+      "      --wait=SECONDS    with --set or the form: wait so long for DORNAKE.CFG\n"
+      "                        while another program locks it (0: not at all;\n"
+      "                        " +
+      std::to_string(kDefaultLockWaitMilliseconds / 1000) +
+      " by default), then fail with \"Permission denied\"\n"
       "  -h, --help            print this help and exit\n"
       "      --version         print the version and exit\n"
       "\n"
@@ -190,7 +216,8 @@ std::string HelpText() {
       "VALUE is UTF-8 on a UTF-8 locale and is stored in code page 437.\n"
       "\n"
       "Exit status: 0 done (also when nothing needed changing), 1 DORNAKE.CFG failed to\n"
-      "load or save, 2 a usage error or a value that cannot be stored.\n"
+      "load or save, or its output could not be written (\"saved, but\" says the file\n"
+      "was saved), 2 a usage error or a value that cannot be stored.\n"
       "See dornake-setup(1) for more.\n";
   return text;
 }

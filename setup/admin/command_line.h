@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@ inline constexpr std::string_view ProgramName = "dornake-setup";
 
 // The exit status of a usage error, or of a value that cannot be stored.
 inline constexpr int kExitUsage = 2;
+
+// The longest --wait, a day: more is taken for a mistake.
+inline constexpr int kLongestWaitSeconds = 86400;
 
 // A setting to change, as given: its number and the value's bytes.
 struct SettingChange {
@@ -26,6 +30,9 @@ struct CommandLine {
   bool json = false;
   bool dry_run = false;
   std::vector<SettingChange> changes;
+  // --wait: how many seconds a save waits for a lock another program holds; nothing for
+  // the default.
+  std::optional<int> wait_seconds;
   std::string error;  // for a usage error: what is wrong, naming the argument
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,37 @@ TEST(CommandLineTest, AMalformedCommandLineIsAUsageErrorThatNamesTheArgument) {
       EXPECT_NE(line.action, Action::UsageError) << Joined(arguments);
       continue;
     }
+    EXPECT_EQ(line.action, Action::UsageError) << Joined(arguments);
+    EXPECT_EQ(line.error, error) << Joined(arguments);
+  }
+}
+
+TEST(CommandLineTest, WaitTakesWholeSecondsForTheFormOrSet) {
+  const std::pair<std::vector<std::string>, std::optional<int>> accepted[] = {
+      {{}, std::nullopt},
+      {{"--wait=0"}, 0},
+      {{"--wait", "12"}, 12},
+      {{"--set", "7=.06", "--wait=86400"}, 86400},
+      {{"--wait=3", "--wait=4", "--set", "7=.06"}, 4},
+  };
+  for (const auto& [arguments, seconds] : accepted) {
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_NE(line.action, Action::UsageError) << Joined(arguments) << ": " << line.error;
+    EXPECT_EQ(line.wait_seconds, seconds) << Joined(arguments);
+  }
+  const std::string needs = "option '--wait' needs a number of seconds from 0 to 86400, not '";
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--wait=-1"}, needs + "-1'"},
+      {{"--wait="}, needs + "'"},
+      {{"--wait=1.5"}, needs + "1.5'"},
+      {{"--wait=86401"}, needs + "86401'"},
+      {{"--wait=99999999999"}, needs + "99999999999'"},
+      {{"--wait"}, "option '--wait' requires an argument"},
+      {{"--show", "--wait=1"}, "option '--wait' goes with --set or the form"},
+      {{"--check", "--wait=1"}, "option '--wait' goes with --set or the form"},
+  };
+  for (const auto& [arguments, error] : refused) {
+    const CommandLine line = ParseCommandLine(arguments);
     EXPECT_EQ(line.action, Action::UsageError) << Joined(arguments);
     EXPECT_EQ(line.error, error) << Joined(arguments);
   }

@@ -1,5 +1,6 @@
 #include "setup/admin/run_command_line.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "console/model/failure.h"
@@ -54,12 +55,25 @@ int RunCommandLine(std::span<const std::string> arguments, CommandLineSystem& sy
         }
         folder = directory.front() == '/' ? directory : JoinPath(folder, directory);
       }
-      if (line.action == Action::Interactive) return system.run_interactive();
+      if (line.wait_seconds) context.lock_wait_milliseconds = *line.wait_seconds * 1000LL;
+      if (line.action == Action::Interactive) {
+        return system.run_interactive(context.lock_wait_milliseconds);
+      }
       context.file_name = JoinPath(folder, context.file_name);
       const int status = RunAction(line, context);
+      // The reason is known only when it is this flush that fails.
+      const bool failed_before = !system.out;
+      errno = 0;
       system.out.flush();
       if (!system.out) {
-        Complain(context, "cannot write the output");
+        const int error = failed_before ? 0 : errno;
+        std::string reason = "cannot write the output";
+        if (error != 0) reason += std::string(": ") + std::strerror(error);
+        // The file itself is saved: whoever reads the status must not save again blindly.
+        if (context.saved) {
+          reason = context.file_name + " saved, but " + reason;
+        }
+        Complain(context, reason);
         return kExitFailure;
       }
       return status;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <span>
@@ -14,8 +15,9 @@ struct CommandLineSystem {
   FileSystem& files;
   // chdir(2): 0 or minus the errno.
   std::function<int(const std::string&)> change_directory;
-  // The full-screen run, for arguments that ask for nothing but a folder.
-  std::function<int()> run_interactive;
+  // The full-screen run, for arguments that ask for nothing but a folder (and --wait):
+  // given how long its save waits for another program's lock, in milliseconds.
+  std::function<int(std::int64_t)> run_interactive;
   bool utf8 = false;  // whether the locale's character set is UTF-8
   std::ostream& out;
   std::ostream& err;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "setup/admin/command_line.h"
+#include "setup/file/file_lock.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
 #include "setup/testing/shown_bytes.h"
@@ -78,13 +80,18 @@ class RunCommandLineTest : public ::testing::Test {
   Outcome Run(const std::vector<std::string>& arguments, bool utf8 = true) {
     std::ostringstream out;
     std::ostringstream err;
-    CommandLineSystem system{
-        files_, change_directory_, [this] { return RunInteractive(); }, utf8, out, err};
+    CommandLineSystem system{files_,
+                             change_directory_,
+                             [this](std::int64_t wait) { return RunInteractive(wait); },
+                             utf8,
+                             out,
+                             err};
     const int status = RunCommandLine(arguments, system);
     return {status, out.str(), err.str()};
   }
 
-  int RunInteractive() {
+  int RunInteractive(std::int64_t wait) {
+    interactive_wait_ = wait;
     char here[4096];
     interactive_in_ = ::getcwd(here, sizeof here) != nullptr ? here : "?";
     return 42;
@@ -103,6 +110,7 @@ class RunCommandLineTest : public ::testing::Test {
     return ::chdir(path.c_str()) == 0 ? 0 : -errno;
   };
   std::optional<std::string> interactive_in_;
+  std::int64_t interactive_wait_ = -1;
 };
 
 struct Case {
@@ -268,7 +276,9 @@ TEST_F(RunCommandLineTest, TheSameSetAgainWritesNothingAndLeavesTheFileAlone) {
   EXPECT_EQ(again.out, "DORNAKE.CFG already holds these settings: nothing written\n");
   const std::vector<std::string> calls(files_.calls().begin() + static_cast<long>(before),
                                        files_.calls().end());
-  const std::set<std::string> only_looking = {"stat", "open-read", "fstat", "read", "close"};
+  // The file is opened for writing and locked, but never written.
+  const std::set<std::string> only_looking = {"lstat", "open-write", "fcntl", "flock",
+                                              "fstat", "stat",       "pread", "close"};
   for (const std::string& call : calls) EXPECT_TRUE(only_looking.contains(call)) << call;
   struct stat status {};
   ASSERT_EQ(::stat("DORNAKE.CFG", &status), 0);
@@ -294,7 +304,8 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     // Find the call's place in a run that succeeds, then fail it there.
     testing::FaultyFileSystem counting(RealFileSystem());
     std::ostringstream out, err;
-    CommandLineSystem system{counting, change_directory_, [] { return 0; }, true, out, err};
+    CommandLineSystem system{counting, change_directory_, [](std::int64_t) { return 0; }, true, out,
+                             err};
     const std::vector<std::string> set = {"--set", "7=.06"};
     ASSERT_EQ(RunCommandLine(set, system), 0);
     const auto at = std::find(counting.calls().begin(), counting.calls().end(), fault.call);
@@ -304,7 +315,7 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     testing::FaultyFileSystem faulty(RealFileSystem());
     faulty.FailCall(static_cast<std::size_t>(at - counting.calls().begin()) + 1, fault.error);
     std::ostringstream faulty_out, faulty_err;
-    CommandLineSystem faulty_system{faulty, change_directory_, [] { return 0; },
+    CommandLineSystem faulty_system{faulty, change_directory_, [](std::int64_t) { return 0; },
                                     true,   faulty_out,        faulty_err};
     EXPECT_EQ(RunCommandLine(set, faulty_system), 1);
     EXPECT_EQ(faulty_out.str(), "");
@@ -364,14 +375,51 @@ TEST_F(RunCommandLineTest, WithoutAUtf8LocaleSettingsShowAsPlainAsciiAndValuesAr
   EXPECT_NE(json.out.find("\"company_phone\": \"\\u001b[2J\""), std::string::npos) << json.out;
 }
 
-TEST_F(RunCommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
+// Whoever reads the status must learn whether the file was saved all the same.
+TEST_F(RunCommandLineTest, OutputThatCannotBeWrittenIsAFailureThatSaysWhetherTheFileWasSaved) {
+  struct Unwritten {
+    std::vector<std::string> arguments;
+    std::string message;
+    bool saved;
+  };
+  const Unwritten cases[] = {
+      {{"--show"}, "dornake-setup: cannot write the output\n", false},
+      {{"--set", "7=.06"}, "dornake-setup: DORNAKE.CFG saved, but cannot write the output\n", true},
+      {{"--set", "7=.07"}, "dornake-setup: cannot write the output\n", false},
+      {{"--set", "7=.06", "--dry-run"}, "dornake-setup: cannot write the output\n", false},
+  };
+  for (const Unwritten& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    WriteBytes("DORNAKE.CFG", kAcme);
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    CommandLineSystem system{files_, change_directory_, [](std::int64_t) { return 0; }, true, out,
+                             err};
+    EXPECT_EQ(RunCommandLine(c.arguments, system), 1);
+    EXPECT_EQ(err.str(), c.message);
+    EXPECT_EQ(ReadFileBytes("DORNAKE.CFG") != kAcme, c.saved);
+  }
+}
+
+TEST_F(RunCommandLineTest, WaitGoesToTheSaveOfTheFormAndOfSet) {
   WriteBytes("DORNAKE.CFG", kAcme);
-  std::ostringstream out, err;
-  out.setstate(std::ios::badbit);
-  CommandLineSystem system{files_, change_directory_, [] { return 0; }, true, out, err};
-  const std::vector<std::string> show = {"--show"};
-  EXPECT_EQ(RunCommandLine(show, system), 1);
-  EXPECT_EQ(err.str(), "dornake-setup: cannot write the output\n");
+  EXPECT_EQ(Run({}).status, 42);
+  EXPECT_EQ(interactive_wait_, kDefaultLockWaitMilliseconds);
+  EXPECT_EQ(Run({"--wait=12"}).status, 42);
+  EXPECT_EQ(interactive_wait_, 12000);
+  // --set with no wait sleeps not at all when it finds the file locked by another.
+  const int other = ::open("DORNAKE.CFG", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  const Outcome refused = Run({"--set", "7=.06", "--wait=0"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "dornake-setup: DORNAKE.CFG: Permission denied\n");
+  EXPECT_EQ(files_.slept(), 0);
+  const Outcome waited = Run({"--set", "7=.06", "--wait=3"});
+  EXPECT_EQ(waited.status, 1);
+  EXPECT_EQ(files_.slept(), 3000);
+  ::close(other);
+  EXPECT_EQ(ReadFileBytes("DORNAKE.CFG"), kAcme);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "setup/file/file_attributes.h"
 
+#include <linux/fs.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -27,7 +29,30 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+constexpr int kCopiedFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_SECRM_FL | FS_UNRM_FL |
+                             FS_COMPR_FL | FS_NOCOMP_FL | FS_NOCOW_FL;
+
+// A file system without such attributes, or one that does not tell them.
+bool NoFlags(int error) {
+  return error == ENOTTY || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
 }  // namespace
+
+bool CarryFlags(FileSystem& files, int from, int to) {
+  int old_flags = 0;
+  const int read = files.GetFlags(from, old_flags);
+  if (read < 0) return NoFlags(-read);
+  const int wanted = old_flags & kCopiedFlags;
+  int new_flags = 0;
+  const int got = files.GetFlags(to, new_flags);
+  if (got < 0) return wanted == 0;
+  // The new file may have taken some from its folder that the old one lacks.
+  if ((new_flags & kCopiedFlags) == wanted) return true;
+  if (files.SetFlags(to, (new_flags & ~kCopiedFlags) | wanted) < 0) return false;
+  // Some file systems take the call and drop what they do not keep.
+  return files.GetFlags(to, new_flags) == 0 && (new_flags & kCopiedFlags) == wanted;
+}
 
 bool CarryAttributes(FileSystem& files, int from, int to) {
   std::vector<std::string> wanted;

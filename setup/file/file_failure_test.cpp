@@ -40,7 +40,10 @@ enum class Treatment {
   Find,         // looking for the file: if it seems missing, a new one is made
   Owner,        // handing the new file to the old owner: if refused, write in place
   Attributes,   // carrying the old file's attributes over: if it fails, write in place
-  Rename,       // renaming the new file over the old: made again when interrupted
+  Rename,       // renaming the new file over the old: made again when interrupted; if
+                // refused (a mount point, a folder that refuses it), write in place
+  RenameNew,    // renaming a new file to the name: made again when interrupted
+  Lock,         // taking a lock: tried again while another holds one in the way
   Ignored,      // closing a file that was only read or asked about, flushing the folder
 };
 
@@ -100,7 +103,15 @@ std::optional<std::string> Expected(Treatment treatment, const ErrorWords& e) {
       words = e.create;
       break;
     case Treatment::Beside:
-      words = e.error == EACCES || e.error == EPERM ? "" : e.open_to_write;
+      words = e.error == EACCES || e.error == EPERM || e.error == ENOSPC || e.error == EDQUOT
+                  ? ""
+                  : e.open_to_write;
+      break;
+    case Treatment::RenameNew:
+      words = e.error == EINTR ? "" : e.inspect;
+      break;
+    case Treatment::Lock:
+      words = e.error == EACCES || e.error == EINTR ? "" : e.open_to_write;
       break;
     case Treatment::Find:
       words = e.error == ENOENT ? "" : e.inspect;
@@ -109,7 +120,7 @@ std::optional<std::string> Expected(Treatment treatment, const ErrorWords& e) {
       words = e.error == EPERM ? "" : e.inspect;
       break;
     case Treatment::Rename:
-      words = e.error == EINTR ? "" : e.inspect;
+      words = e.error == EINTR || e.error == EACCES || e.error == EPERM ? "" : e.inspect;
       break;
     case Treatment::Inspect:
       words = e.inspect;
@@ -158,13 +169,28 @@ std::vector<Scenario> Scenarios() {
   const Step folder_steps[] = {{"open-folder", Treatment::Ignored},
                                {"fsync", Treatment::Ignored},
                                {"close", Treatment::Ignored}};
+  // The folder's own attributes, and the folder's names for temporary files left over: a
+  // failure only means nothing is known of them.
   std::vector<Step> save_steps{
-      {"open-write", Treatment::OpenToWrite}, {"fcntl", Treatment::OpenToWrite},
-      {"fstat", Treatment::Inspect},          {"stat", Treatment::Find},
-      {"create", Treatment::Beside},          {"fchown", Treatment::Owner},
-      {"fchmod", Treatment::Inspect},         {"flistxattr", Treatment::Attributes},
-      {"flistxattr", Treatment::Attributes},  {"write", Treatment::Transfer},
-      {"fsync", Treatment::Transfer},         {"close", Treatment::Transfer},
+      {"open-write", Treatment::OpenToWrite},
+      {"fcntl", Treatment::Lock},
+      {"flock", Treatment::Lock},
+      {"fstat", Treatment::Inspect},
+      {"stat", Treatment::Find},
+      {"open-folder", Treatment::Ignored},
+      {"getflags", Treatment::Ignored},
+      {"close", Treatment::Ignored},
+      {"readdir", Treatment::Ignored},
+      {"create", Treatment::Beside},
+      {"fchown", Treatment::Owner},
+      {"fchmod", Treatment::Inspect},
+      {"flistxattr", Treatment::Attributes},
+      {"flistxattr", Treatment::Attributes},
+      {"getflags", Treatment::Attributes},
+      {"getflags", Treatment::Attributes},
+      {"write", Treatment::Transfer},
+      {"fsync", Treatment::Transfer},
+      {"close", Treatment::Transfer},
       {"rename", Treatment::Rename},
   };
   save_steps.insert(save_steps.end(), std::begin(folder_steps), std::end(folder_steps));
@@ -177,7 +203,7 @@ std::vector<Scenario> Scenarios() {
 
   std::vector<Step> new_file{{"lstat", Treatment::Find},     {"create", Treatment::Create},
                              {"write", Treatment::Transfer}, {"fsync", Treatment::Transfer},
-                             {"close", Treatment::Transfer}, {"renameat2", Treatment::Rename}};
+                             {"close", Treatment::Transfer}, {"renameat2", Treatment::RenameNew}};
   new_file.insert(new_file.end(), std::begin(folder_steps), std::end(folder_steps));
 
   // A name that can't be looked at is opened all the same, and the open says why.
@@ -191,11 +217,12 @@ std::vector<Scenario> Scenarios() {
   // A file with a second name is written in place, after a lock and a check that the
   // name still leads to the file locked.
   const std::vector<Step> in_place_opening{
-      {"lstat", Treatment::Find},         {"open-write", Treatment::OpenToWrite},
-      {"fcntl", Treatment::OpenToWrite},  {"fstat", Treatment::Inspect},
-      {"stat", Treatment::Find},          {"getrlimit", Treatment::Ignored},
-      {"fallocate", Treatment::Transfer}, {"read", Treatment::Transfer},
-      {"pwrite", Treatment::Transfer},    {"fsync", Treatment::Transfer}};
+      {"lstat", Treatment::Find},        {"open-write", Treatment::OpenToWrite},
+      {"fcntl", Treatment::Lock},        {"flock", Treatment::Lock},
+      {"fstat", Treatment::Inspect},     {"stat", Treatment::Find},
+      {"getrlimit", Treatment::Ignored}, {"fallocate", Treatment::Transfer},
+      {"read", Treatment::Transfer},     {"pwrite", Treatment::Transfer},
+      {"fsync", Treatment::Transfer}};
   std::vector<Step> grows = in_place_opening;
   grows.push_back({"close", Treatment::Ignored});
   std::vector<Step> shrinks = in_place_opening;
@@ -296,7 +323,9 @@ TEST(FileFailureTest, AFaultAtAnyCallEndsInItsWordsWithTheFileWhole) {
 TEST(FileFailureTest, AFaultWhileWritingInPlaceEndsInItsWordsWithTheOldFileWhole) {
   // The folder refuses the new file; the old one is written through, the old bytes that
   // are overwritten kept to be put back.
-  const std::vector<std::string> opening{"lstat", "open-write", "fcntl", "fstat", "stat", "create"};
+  const std::vector<std::string> opening{"lstat", "open-write", "fcntl",       "flock",
+                                         "fstat", "stat",       "open-folder", "getflags",
+                                         "close", "readdir",    "create"};
   struct Layout {
     const char* name;
     std::string old_content;

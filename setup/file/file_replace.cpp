@@ -1,15 +1,16 @@
 #include "setup/file/file_replace.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "console/model/failure_sites.h"
 #include "setup/file/file_attributes.h"
 #include "setup/file/file_failure.h"
 #include "setup/file/file_io.h"
 #include "setup/file/held_signals.h"
+#include "setup/file/temporary_files.h"
 #include "setup/file/write_in_place.h"
 
 namespace dornake {
@@ -19,7 +20,6 @@ namespace {
 using namespace failure_site;
 
 constexpr int kLinkHops = 40;
-constexpr int kNameAttempts = 100;
 // Times the file may be replaced (or made) by another run while this one waits its turn.
 constexpr int kLockAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;
@@ -80,10 +80,13 @@ class Temporary {
     renamed_ = true;
   }
 
+  enum class Outcome { Renamed, TargetAppeared, RenameRefused };
+
   // Writes `bytes`, flushes them and renames the file to `target`. Where `target` was
-  // missing (`replacing` false) a file that has appeared there since is not replaced:
-  // false, and nothing is renamed.
-  bool Commit(const std::string& target, std::string_view bytes, bool replacing) {
+  // missing (`replacing` false) a file that has appeared there since is not replaced.
+  // A file that can't be renamed over in its place (a mount point; a folder that refuses
+  // it) is left to be written in place: the new file is then removed.
+  Outcome Commit(const std::string& target, std::string_view bytes, bool replacing) {
     const int written = WriteAll(files_, fd(), Bytes(bytes));
     if (written < 0) ReportFileFailure(files_, FileStep::Write, -written, kWrite);
     const int synced = SyncFile(files_, fd());
@@ -94,16 +97,20 @@ class Temporary {
     int renamed = 0;
     if (replacing) {
       renamed = rename_over();
+      if (renamed == -EBUSY || renamed == -EXDEV || renamed == -EPERM || renamed == -EACCES) {
+        Discard();
+        return Outcome::RenameRefused;
+      }
     } else {
       renamed = Retried([&] { return files_.RenameNew(path_, target); });
-      if (renamed == -EEXIST) return false;
+      if (renamed == -EEXIST) return Outcome::TargetAppeared;
       // A file system that can't refuse to replace renames as it can.
       if (renamed == -EINVAL) renamed = rename_over();
     }
     if (renamed < 0) ReportFileFailure(files_, FileStep::Replace, -renamed, kRename);
     renamed_ = true;
     SyncFolder(files_, target);
-    return true;
+    return Outcome::Renamed;
   }
 
  private:
@@ -112,19 +119,6 @@ class Temporary {
   std::string path_;
   bool renamed_ = false;
 };
-
-// A fresh file beside `target`: a descriptor or minus the errno; `path` is its name.
-int CreateTemporary(FileSystem& files, const std::string& target, mode_t mode, std::string& path) {
-  const std::string stem = JoinPath(DirectoryOf(target), "." + BaseNameOf(target) + ".");
-  int fd = -EEXIST;
-  for (int attempt = 0; attempt < kNameAttempts && fd == -EEXIST; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "%x-%d", files.ProcessId(), attempt);
-    path = stem + suffix;
-    fd = OpenFile(files, path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-  }
-  return fd;
-}
 
 // False when the new file cannot have the old one's owner and group: only root may give
 // a file away, and a user only to a group of their own.
@@ -135,17 +129,6 @@ bool KeepOwnerAndMode(FileSystem& files, int fd, const struct stat& old) {
   const int moded = files.ChangeMode(fd, old.st_mode & 07777);
   if (moded < 0) ReportFileFailure(files, FileStep::Inspect, -moded, kKeepMode);
   return true;
-}
-
-// Waits until no other run is saving this file. A file system without such locks (an NFS
-// mount without its lock service) is written unlocked, as it always was.
-void LockOld(FileSystem& files, int fd) {
-  const int locked = Retried([&] { return files.Lock(fd); });
-  if (locked == 0 || locked == -EOPNOTSUPP || locked == -ENOSYS || locked == -EINVAL ||
-      locked == -ENOLCK) {
-    return;
-  }
-  ReportFileFailure(files, FileStep::OpenToWrite, -locked, kLockOld);
 }
 
 // Whether `path` still names the file open at `old`: another run may have renamed its
@@ -165,7 +148,24 @@ bool CreateNew(FileSystem& files, const std::string& path, std::string_view byte
   const int fd = CreateTemporary(files, path, kNewFileMode, temporary_path);
   if (fd < 0) ReportFileFailure(files, FileStep::Create, -fd, kCreate);
   Temporary temporary(files, fd, temporary_path);
-  return temporary.Commit(path, bytes, false);
+  return temporary.Commit(path, bytes, false) != Temporary::Outcome::TargetAppeared;
+}
+
+// A folder that takes new entries but lets none go (chattr +a) would keep every
+// temporary file made in it; an immutable one takes none.
+bool FolderKeepsEntries(FileSystem& files, const std::string& file) {
+  const std::string folder = DirectoryOf(file);
+  const int fd = OpenFile(files, folder.empty() ? "." : folder,
+                          O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  Descriptor directory(files, fd);
+  int flags = 0;
+  return files.GetFlags(fd, flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+// Where no new file can be made beside the old one, the old one itself is written.
+bool NoRoomForTemporary(int error) {
+  return error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT;
 }
 
 // `old_file` is the locked file at `path`, `old` its status.
@@ -173,38 +173,56 @@ void ReplaceExisting(FileSystem& files, Descriptor& old_file, const struct stat&
                      const std::string& path, std::string_view bytes) {
   const HeldSignals held;  // until the file is written, or the temporary renamed or removed
   // A new file renamed over one with a second name would leave that name the old content.
-  if (old.st_nlink > 1) {
+  if (old.st_nlink > 1 || FolderKeepsEntries(files, path)) {
     WriteInPlace(files, old_file, old, bytes);
     return;
   }
+  RemoveLeftovers(files, path);
   std::string temporary_path;
   const int fd = CreateTemporary(files, path, kPrivateMode, temporary_path);
-  if (fd == -EACCES || fd == -EPERM) {
+  if (NoRoomForTemporary(-fd)) {
     WriteInPlace(files, old_file, old, bytes);
     return;
   }
   if (fd < 0) ReportFileFailure(files, FileStep::CreateBeside, -fd, kCreate);
   Temporary temporary(files, fd, temporary_path);
   // Another user's file would become the saver's, or in a folder with the sticky bit
-  // could not be renamed over at all; an ACL or a label that did not come along would
-  // change who may read or write the file.
+  // could not be renamed over at all; an ACL, a label or a chattr attribute that did not
+  // come along would change who may read or write the file, or how it is kept.
   if (!KeepOwnerAndMode(files, temporary.fd(), old) ||
-      !CarryAttributes(files, old_file.get(), temporary.fd())) {
+      !CarryAttributes(files, old_file.get(), temporary.fd()) ||
+      !CarryFlags(files, old_file.get(), temporary.fd())) {
     temporary.Discard();
     WriteInPlace(files, old_file, old, bytes);
     return;
   }
-  temporary.Commit(path, bytes, true);
+  if (temporary.Commit(path, bytes, true) == Temporary::Outcome::RenameRefused) {
+    WriteInPlace(files, old_file, old, bytes);
+  }
   // The lock on the old file is given up only now that the new one has its name.
+}
+
+// A file the user may not write, or that has no write permission for anyone, is still
+// read under the lock: a save that finds nothing to change writes nothing and succeeds.
+// `error` is why it may not be written.
+void JudgeUnwritable(FileSystem& files, const std::string& path, const NewBytes& new_bytes,
+                     const LockWait& wait, int error) {
+  const int fd = OpenFile(files, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) ReportFileFailure(files, FileStep::OpenToWrite, error, kOpenOld);
+  Descriptor file(files, fd);
+  LockFile(files, fd, false, wait);
+  if (new_bytes(fd)) ReportFileFailure(files, FileStep::OpenToWrite, error, kOpenOld);
 }
 
 }  // namespace
 
-void ReplaceFile(FileSystem& files, const std::string& name, std::string_view bytes) {
+void ReplaceFile(FileSystem& files, const std::string& name, const NewBytes& new_bytes,
+                 const LockWait& wait) {
   for (int attempt = 1;; ++attempt) {
     const Target target = FindTarget(files, name);
     if (!target.exists) {
-      if (CreateNew(files, target.path, bytes)) return;
+      const std::optional<std::string> bytes = new_bytes(-1);
+      if (!bytes || CreateNew(files, target.path, *bytes)) return;
       if (attempt == kLockAttempts) ReportFailure(Failure::PermissionDenied, kKeptMoving);
       continue;
     }
@@ -214,10 +232,13 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
     // Opening the old file for writing asks whether the user may write it at all, without
     // changing it; it is read too, for the bytes an in-place write overwrites.
     const int old_fd = OpenFile(files, target.path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (old_fd == -EACCES || old_fd == -EPERM || old_fd == -EROFS) {
+      return JudgeUnwritable(files, target.path, new_bytes, wait, -old_fd);
+    }
     if (old_fd < 0) ReportFileFailure(files, FileStep::OpenToWrite, -old_fd, kOpenOld);
     Descriptor old_file(files, old_fd);
     // Taken before signals are held, so that a run waiting here can still be ended.
-    LockOld(files, old_fd);
+    LockFile(files, old_fd, true, wait);
     struct stat old {};
     const int status = files.FileStatus(old_fd, old);
     if (status < 0) ReportFileFailure(files, FileStep::Inspect, -status, kStatusOld);
@@ -227,9 +248,31 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
       if (attempt == kLockAttempts) ReportFailure(Failure::PermissionDenied, kKeptMoving);
       continue;
     }
-    ReplaceExisting(files, old_file, old, target.path, bytes);
+    const std::optional<std::string> bytes = new_bytes(old_fd);
+    if (!bytes) return;
+    // Read-only for everyone is read-only for root too, who could otherwise write it.
+    if ((old.st_mode & 0222) == 0) ReportFailure(Failure::PathFileAccessError, kNoWriteBit);
+    ReplaceExisting(files, old_file, old, target.path, *bytes);
     return;
   }
+}
+
+void ReplaceFile(FileSystem& files, const std::string& name, std::string_view bytes,
+                 const LockWait& wait) {
+  const std::string saved(bytes);
+  ReplaceFile(
+      files, name, [&](int) { return std::optional<std::string>(saved); }, wait);
+}
+
+void ReadLocked(FileSystem& files, const std::string& name, const std::function<void(int)>& read,
+                const LockWait& wait) {
+  const Target target = FindTarget(files, name);
+  if (target.exists && !target.regular) ReportFailure(Failure::PathFileAccessError, kSaveNotAFile);
+  const int fd = OpenFile(files, target.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) ReportFileFailure(files, FileStep::OpenToRead, -fd, kOpenOld);
+  Descriptor file(files, fd);
+  LockFile(files, fd, false, wait);
+  read(fd);
 }
 
 }  // namespace dornake

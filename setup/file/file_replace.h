@@ -1,14 +1,22 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "setup/file/file_lock.h"
 #include "setup/file/file_system.h"
 
 namespace dornake {
 
-// Makes the file `name` hold exactly `bytes`; a failure ends the run, and leaves the file
-// holding its old content, whole.
+// What a save writes, decided under its lock: given the old file's descriptor (-1 where
+// there is none) to read it as it is then, the new bytes, or nothing to write nothing.
+// It may end the run (a file that does not load, say): nothing is written then.
+using NewBytes = std::function<std::optional<std::string>(int old_fd)>;
+
+// Makes the file `name` hold exactly the bytes `new_bytes` gives; a failure ends the run,
+// and leaves the file holding its old content, whole.
 //
 // The bytes go to a new file beside the old one, which is flushed to disk, renamed over
 // it and its folder flushed, so the file holds the old content or the new, whole, and no
@@ -20,9 +28,25 @@ namespace dornake {
 //
 // Some files are written in place instead (WriteInPlace), as a rename over them would not
 // do: one in a folder that refuses new entries, one with a second name (a hard link), and
-// one whose owner, group or attributes the new file could not be given. Runs that save
-// the same file take turns: each holds an exclusive lock on the old file from before its
-// first write until its new content is in place.
-void ReplaceFile(FileSystem& files, const std::string& name, std::string_view bytes);
+// one whose owner, group, extended or chattr attributes the new file could not be given,
+// one in a folder that would keep the new file's name for ever (chattr +a), one where no
+// new file can be made (no room, no free inode, no permission), one the rename can't
+// replace (a mount point). A file with no write permission for anyone is refused to root
+// as well. A file the user may not write is still read: `new_bytes` decides, and nothing
+// to write is no failure.
+//
+// Runs that save the same file take turns: each holds exclusive locks on the old file
+// (see LockFile) from before `new_bytes` reads it until its new content is in place.
+// Temporary files of killed runs are removed on the way.
+void ReplaceFile(FileSystem& files, const std::string& name, const NewBytes& new_bytes,
+                 const LockWait& wait);
+
+// The same with bytes known beforehand, whatever the file holds.
+void ReplaceFile(FileSystem& files, const std::string& name, std::string_view bytes,
+                 const LockWait& wait = {});
+
+// Opens the file `name` for reading under shared locks and gives `read` its descriptor.
+void ReadLocked(FileSystem& files, const std::string& name, const std::function<void(int)>& read,
+                const LockWait& wait);
 
 }  // namespace dornake

@@ -1,13 +1,19 @@
 #include "setup/file/file_replace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -68,7 +74,7 @@ TEST(ReplaceFileTest, ReplacesTheWholeContentAndLeavesNoOtherFile) {
 }
 
 TEST(ReplaceFileTest, KeepsThePermissionBitsOfTheOldFile) {
-  for (const mode_t mode : {0600u, 0640u, 0604u, 0660u, 0755u, 0444u, 02664u}) {
+  for (const mode_t mode : {0600u, 0640u, 0604u, 0660u, 0755u, 0644u, 02664u}) {
     ScratchDirectory scratch;
     WriteBytes(kFile, kOld);
     ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
@@ -417,6 +423,143 @@ TEST(ReplaceFileTest, ANewFileInAFolderThatRefusesItFails) {
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
   EXPECT_EQ(*answer, "Path/File access error");
   EXPECT_TRUE(EntryNames(".").empty());
+}
+
+// Where the rename can't be done, or no new file can be made beside the old one, the old
+// file itself is written; nothing is left beside it.
+TEST(ReplaceFileTest, ARefusedRenameOrTemporaryFileSendsTheSaveInPlace) {
+  struct Case {
+    const char* call;
+    int error;
+  };
+  const Case cases[] = {
+      {"rename", EBUSY},  {"rename", EXDEV},  {"rename", EPERM}, {"rename", EACCES},
+      {"create", ENOSPC}, {"create", EDQUOT}, {"create", EPERM}, {"create", EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + std::strerror(c.error));
+    ScratchDirectory scratch;
+    WriteBytes(kFile, std::string(300, 'o'));
+    const ino_t before = InodeOf(kFile);
+    testing::FaultyFileSystem files(RealFileSystem());
+    files.FailEvery(c.call, c.error);
+    EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
+    EXPECT_EQ(InodeOf(kFile), before) << "not written in place";
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+    EXPECT_TRUE(files.open_descriptors().empty());
+  }
+}
+
+int FlagsOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = -1;
+  if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = -1;
+  if (fd >= 0) ::close(fd);
+  return flags;
+}
+
+bool SetFlagsOf(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return set && FlagsOf(path) == flags;
+}
+
+// chattr attributes come along on the rename; where the new file can't be given them the
+// old one is written in place, and keeps them.
+TEST(ReplaceFileTest, ChattrAttributesAreCarriedOrTheSaveGoesInPlace) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "setting them fails" : "they are set");
+    ScratchDirectory scratch;
+    WriteBytes(kFile, kOld);
+    const int old_flags = FlagsOf(kFile);
+    const int wanted = old_flags | FS_NODUMP_FL | FS_NOATIME_FL;
+    if (old_flags < 0 || !SetFlagsOf(kFile, wanted)) GTEST_SKIP() << "no chattr +dA here";
+    const ino_t before = InodeOf(kFile);
+    testing::FaultyFileSystem files(RealFileSystem());
+    if (refused) files.FailEvery("setflags", EOPNOTSUPP);
+    EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
+    EXPECT_EQ(InodeOf(kFile) == before, refused);
+    EXPECT_EQ(FlagsOf(kFile) & (FS_NODUMP_FL | FS_NOATIME_FL), FS_NODUMP_FL | FS_NOATIME_FL);
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+}
+
+// Root may write a file whatever its permission bits; one that no one may write is the
+// read-only file of the settings file's rules all the same.
+TEST(ReplaceFileTest, AFileNoOneMayWriteIsNotSavedEvenByRoot) {
+  for (const mode_t mode : {0444u, 0400u, 0555u, 0000u}) {
+    SCOPED_TRACE(std::to_string(mode));
+    ScratchDirectory scratch;
+    WriteBytes(kFile, kOld);
+    ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
+    EXPECT_EQ(Replace(), "Path/File access error");
+    ASSERT_EQ(::chmod(kFile.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileBytes(kFile), kOld);
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+}
+
+// The bytes are decided once the lock is held, from the file as it is then; nothing to
+// write writes nothing, on a file the user may not write too.
+TEST(ReplaceFileTest, TheNewBytesAreDecidedFromTheLockedFile) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, kOld);
+  std::string seen;
+  const NewBytes append = [&](int fd) -> std::optional<std::string> {
+    seen.assign(64, '\0');
+    const ssize_t got = ::pread(fd, seen.data(), seen.size(), 0);
+    seen.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return seen + "more\r\n";
+  };
+  EXPECT_EQ(FailureOf([&] { ReplaceFile(RealFileSystem(), kFile, append, {}); }), std::nullopt);
+  EXPECT_EQ(seen, kOld);
+  EXPECT_EQ(ReadFileBytes(kFile), kOld + "more\r\n");
+
+  int asked = 0;
+  const NewBytes nothing = [&](int fd) -> std::optional<std::string> {
+    asked += fd >= 0 ? 1 : 100;
+    return std::nullopt;
+  };
+  ASSERT_EQ(::chmod(kFile.c_str(), 0444), 0);
+  EXPECT_EQ(FailureOf([&] { ReplaceFile(RealFileSystem(), kFile, nothing, {}); }), std::nullopt);
+  ASSERT_EQ(::unlink(kFile.c_str()), 0);
+  EXPECT_EQ(FailureOf([&] { ReplaceFile(RealFileSystem(), kFile, nothing, {}); }), std::nullopt);
+  EXPECT_EQ(asked, 101) << "asked with the file, then with none";
+  EXPECT_TRUE(EntryNames(".").empty());
+}
+
+// Temporary files of the program's naming whose process is gone are removed by the next
+// save; a running process's, and any other name, stay.
+TEST(ReplaceFileTest, TheNextSaveRemovesTheTemporaryFilesOfKilledRuns) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, kOld);
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  char name[64];
+  const auto temporary = [&](pid_t process, const char* rest) {
+    std::snprintf(name, sizeof name, ".%s.%x%s", kFile.c_str(), static_cast<unsigned>(process),
+                  rest);
+    return std::string(name);
+  };
+  const std::vector<std::string> removed = {temporary(gone, "-0"), temporary(gone, "-17")};
+  std::vector<std::string> kept = {
+      temporary(::getpid(), "-0"),  // this process: still running
+      temporary(gone, "-x"),       temporary(gone, ""), ".OTHER.CFG.1-0", temporary(gone, "-0.bak"),
+  };
+  for (const std::string& file : removed) WriteBytes(file, "left over");
+  for (const std::string& file : kept) WriteBytes(file, "kept");
+  ASSERT_EQ(::mkdir(temporary(gone, "-1").c_str(), 0755), 0);
+  kept.push_back(temporary(gone, "-1"));  // not a file
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
+  kept.push_back(kFile);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(EntryNames("."), kept);
 }
 
 }  // namespace

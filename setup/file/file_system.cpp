@@ -1,7 +1,13 @@
 #include "setup/file/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,12 +69,18 @@ class PosixFileSystem final : public FileSystem {
     limit = size.rlim_cur;
     return 0;
   }
-  int Lock(int fd) override {
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    return Result(::fcntl(fd, F_OFD_SETLKW, &whole));
+  ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override {
+    return Result(::pread(fd, buffer.data(), buffer.size(), offset));
   }
+  int LockRecord(int fd, bool exclusive) override {
+    return Record(fd, exclusive ? F_WRLCK : F_RDLCK);
+  }
+  int UnlockRecord(int fd) override { return Record(fd, F_UNLCK); }
+  int LockWhole(int fd, bool exclusive) override {
+    return Result(::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB));
+  }
+  int GetFlags(int fd, int& flags) override { return Result(::ioctl(fd, FS_IOC_GETFLAGS, &flags)); }
+  int SetFlags(int fd, int flags) override { return Result(::ioctl(fd, FS_IOC_SETFLAGS, &flags)); }
   int FileStatus(int fd, struct stat& status) override { return Result(::fstat(fd, &status)); }
   int ChangeMode(int fd, mode_t mode) override { return Result(::fchmod(fd, mode)); }
   int ChangeOwner(int fd, uid_t owner, gid_t group) override {
@@ -111,7 +123,43 @@ class PosixFileSystem final : public FileSystem {
     return Result(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
   }
   int Unlink(const std::string& path) override { return Result(::unlink(path.c_str())); }
+  int ListFolder(const std::string& path, std::vector<std::string>& names) override {
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) return -errno;
+    names.clear();
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    const int error = errno;
+    ::closedir(folder);
+    return -error;
+  }
   std::uint32_t ProcessId() override { return static_cast<std::uint32_t>(::getpid()); }
+  int ProcessExists(std::uint32_t process) override {
+    // EPERM: it exists, as another user's.
+    const int result = Result(::kill(static_cast<pid_t>(process), 0));
+    return result == -EPERM ? 0 : result;
+  }
+  std::int64_t Milliseconds() override {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
+  void Sleep(std::int64_t milliseconds) override {
+    timespec pause{static_cast<time_t>(milliseconds / 1000),
+                   static_cast<long>(milliseconds % 1000) * 1000000};
+    ::nanosleep(&pause, nullptr);
+  }
+
+ private:
+  static int Record(int fd, short type) {
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    return Result(::fcntl(fd, F_OFD_SETLK, &whole));
+  }
 };
 
 }  // namespace

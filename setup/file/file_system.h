@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace dornake {
 
@@ -33,9 +34,18 @@ class FileSystem {
   virtual int Reserve(int fd, off_t length) = 0;
   // getrlimit(2) of RLIMIT_FSIZE: the longest file this process may write.
   virtual int SizeLimit(rlim_t& limit) = 0;
-  // fcntl(2) F_OFD_SETLKW: an exclusive lock on the whole file, for the open file
-  // description; waits while another holds one. Released when the descriptor is closed.
-  virtual int Lock(int fd) = 0;
+  // pread(2): a byte count.
+  virtual ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) = 0;
+  // fcntl(2) F_OFD_SETLK: a lock on the whole file for the open file description,
+  // exclusive or shared; never waits (EAGAIN while another holds a lock in the way).
+  // Released by UnlockRecord or when the descriptor is closed.
+  virtual int LockRecord(int fd, bool exclusive) = 0;
+  virtual int UnlockRecord(int fd) = 0;
+  // flock(2) with LOCK_NB, exclusive or shared: EWOULDBLOCK while another holds one.
+  virtual int LockWhole(int fd, bool exclusive) = 0;
+  // ioctl(2) FS_IOC_GETFLAGS and FS_IOC_SETFLAGS: the attributes chattr(1) sets.
+  virtual int GetFlags(int fd, int& flags) = 0;
+  virtual int SetFlags(int fd, int flags) = 0;
   virtual int FileStatus(int fd, struct stat& status) = 0;
   virtual int ChangeMode(int fd, mode_t mode) = 0;
   virtual int ChangeOwner(int fd, uid_t owner, gid_t group) = 0;
@@ -53,8 +63,15 @@ class FileSystem {
   // renameat2(2) with RENAME_NOREPLACE: EEXIST when `to` exists.
   virtual int RenameNew(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& path) = 0;
+  // The names in a folder (readdir(3)), "." and ".." left out.
+  virtual int ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
   // Tells the temporary files of concurrent runs apart.
   virtual std::uint32_t ProcessId() = 0;
+  // kill(2) with signal 0: 0 while the process exists, -ESRCH once it is gone.
+  virtual int ProcessExists(std::uint32_t process) = 0;
+  // A steady clock in milliseconds, and a sleep on it: the wait for another's lock.
+  virtual std::int64_t Milliseconds() = 0;
+  virtual void Sleep(std::int64_t milliseconds) = 0;
 };
 
 FileSystem& RealFileSystem();

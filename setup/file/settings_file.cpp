@@ -38,6 +38,33 @@ class FileByteSource final : public ByteSource {
   int fd_;
 };
 
+// The file open at `fd`, read from its start whatever its offset.
+class LockedFileSource final : public ByteSource {
+ public:
+  LockedFileSource(FileSystem& files, int fd) : files_(files), fd_(fd) {}
+
+  std::size_t ReadSome(std::span<std::uint8_t> buffer) override {
+    const ssize_t count = Retried([&] { return files_.ReadAt(fd_, buffer, offset_); });
+    if (count < 0) ReportFileFailure(files_, FileStep::Read, static_cast<int>(-count), kRead);
+    offset_ += count;
+    return static_cast<std::size_t>(count);
+  }
+
+ private:
+  FileSystem& files_;
+  int fd_;
+  off_t offset_ = 0;
+};
+
+// The settings of the file open at `fd`; a missing file (-1) is the load's missing file.
+Settings LoadLocked(FileSystem& files, int fd) {
+  if (fd < 0) ReportFileFailure(files, FileStep::OpenToRead, ENOENT, kOpenToRead);
+  LockedFileSource source(files, fd);
+  Settings settings;
+  ReadSettings(source, settings);
+  return settings;
+}
+
 // Bytes in memory as a stream.
 class BufferByteSource final : public ByteSource {
  public:
@@ -115,8 +142,26 @@ std::string SavedBytes(const Settings& settings) {
   return bytes;
 }
 
-void SaveSettings(const Settings& settings, FileSystem& files) {
-  ReplaceFile(files, std::string(SettingsFileName), SavedBytes(settings));
+void SaveSettings(const Settings& settings, FileSystem& files, const LockWait& wait) {
+  ReplaceFile(files, std::string(SettingsFileName), std::string_view(SavedBytes(settings)), wait);
+}
+
+void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
+                    bool write) {
+  const std::string name(SettingsFileName);
+  if (!write) {
+    ReadLocked(
+        files, name, [&](int fd) { (void)change(LoadLocked(files, fd)); }, wait);
+    return;
+  }
+  ReplaceFile(
+      files, name,
+      [&](int fd) -> std::optional<std::string> {
+        const std::optional<Settings> changed = change(LoadLocked(files, fd));
+        if (!changed) return std::nullopt;
+        return SavedBytes(*changed);
+      },
+      wait);
 }
 
 }  // namespace dornake

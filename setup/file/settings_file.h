@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "setup/file/extract_value.h"
+#include "setup/file/file_lock.h"
 #include "setup/file/file_system.h"
 #include "setup/file/read_item.h"
 #include "setup/file/settings.h"
@@ -24,7 +27,18 @@ std::size_t ReadSettings(ByteSource& source, Settings& settings, StringSpace spa
 void ReadSettings(std::string_view bytes, Settings& settings);
 
 // Writes the eight settings to DORNAKE.CFG, replacing it whole; a failure ends the run.
-void SaveSettings(const Settings& settings, FileSystem& files);
+// Waits for a lock another program holds as `wait` says.
+void SaveSettings(const Settings& settings, FileSystem& files, const LockWait& wait = {});
+
+// What to make of the settings as the file holds them: the settings to save, or nothing
+// to save nothing.
+using SettingsChange = std::function<std::optional<Settings>(const Settings& current)>;
+
+// Loads DORNAKE.CFG and saves what `change` makes of it, all under the save's locks, so
+// that no other save comes between the two. A file that does not load fails as a load
+// does. `write` false: the file is read under a shared lock and nothing is saved.
+void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
+                    bool write);
 
 // The bytes of the file that SaveSettings writes: each setting followed by CR LF. A
 // setting that the next load would otherwise split, cut or trim, and that holds no

@@ -1,5 +1,7 @@
 #include "setup/flow/setup_flow.h"
 
+#include <vector>
+
 #include "console/model/program_end.h"
 #include "setup/entry/field_entry.h"
 #include "setup/file/file_size_signal.h"
@@ -22,6 +24,8 @@ void WritePrompt(Console& console, const Prompt& prompt) {
 bool IsYes(std::string_view answer) {
   return SameText(answer, "Y") || SameText(answer, "y");
 }
+constexpr std::uint8_t kCtrlC = 3;
+
 bool IsNo(std::string_view answer) {
   return SameText(answer, "N") || SameText(answer, "n");
 }
@@ -68,6 +72,21 @@ void OfferManual(Console& console, const InterpreterContext& interpreter) {
   if (!IsNo(ReadKey(console))) PrintManual(console, interpreter);
 }
 
+void WatchForBreak(Console& console) {
+  // The question answered is gone from the screen while the save waits.
+  console.host().Present(console.screen());
+  // Keys from a file are read only by the dialogue, in its order.
+  if (!console.host().InputIsConsole()) return;
+  std::vector<Key> kept;
+  while (console.KeyTyped()) {
+    const std::optional<Key> key = console.ReadKey();
+    if (!key) break;
+    if (*key == Key::Char(kCtrlC) || *key == Key::Named(KeyName::CtrlBreak)) BreakRun();
+    kept.push_back(*key);
+  }
+  for (const Key& key : kept) console.UnreadKey(key);
+}
+
 int RunSetup(Console& console, SetupSystem& system) {
   const IgnoredFileSizeSignal size_limit;
   try {
@@ -81,7 +100,8 @@ int RunSetup(Console& console, SetupSystem& system) {
     DrawForm(console, settings);
     EditAll(console, settings);
     ConfirmLoop(console, settings);
-    SaveSettings(settings, system.files);
+    SaveSettings(settings, system.files,
+                 LockWait{system.lock_wait_milliseconds, [&] { WatchForBreak(console); }});
     OfferManual(console, system.interpreter);
 
     SetColour(console, FormColours.end_clear);

@@ -1,6 +1,9 @@
 #include "setup/flow/setup_flow.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -244,6 +247,51 @@ TEST_F(SetupFlowTest, BreakInAnEntryLeavesTheFileAsItWas) {
   EXPECT_EQ(Run(), kExitBreak);
   EXPECT_EQ(TextAt(console_.screen(), 11, 43, 10), "abc*Break*");
   EXPECT_EQ(TextAt(console_.screen(), 12, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(Configuration(), kConfiguration);
+}
+
+// Between the save's tries for a lock the keyboard is looked at: Ctrl-C breaks, other keys
+// stay typed ahead in their order; keys from a file are left for the dialogue.
+TEST_F(SetupFlowTest, TheWaitForALockBreaksOnCtrlCAndKeepsOtherKeys) {
+  host_.Type("ab");
+  WatchForBreak(console_);
+  host_.Type("c");
+  std::string read;
+  while (console_.KeyWaiting()) read += static_cast<char>(console_.ReadKey()->code);
+  EXPECT_EQ(read, "abc");
+
+  host_.Type(
+      "a\x03"
+      "b");
+  EXPECT_EQ(testing::FailureOf([&] { WatchForBreak(console_); }), "<break>");
+
+  ScriptedHost redirected;
+  redirected.input_is_console = false;
+  Console from_file(redirected);
+  redirected.Type("\x03");
+  WatchForBreak(from_file);
+  EXPECT_EQ(redirected.KeysLeft(), 1u);
+}
+
+TEST_F(SetupFlowTest, ASaveThatFindsTheFileLockedBreaksOnCtrlCOrFailsAfterItsWait) {
+  WriteConfiguration(kConfiguration);
+  const int other = ::open("DORNAKE.CFG", O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  host_.Type(std::string(kEightEmptyEntries) + "y\x03");
+  host_.TypeWhenWaited("k");
+  EXPECT_EQ(Run(), kExitBreak);
+  EXPECT_EQ(TextAt(console_.screen(), 20, 1, 80).find("*Break*") != std::string::npos, true)
+      << TextAt(console_.screen(), 20, 1, 80);
+
+  ScriptedHost host;
+  Console console(host);
+  host.Type(std::string(kEightEmptyEntries) + "y");
+  host.TypeWhenWaited("k");
+  SetupSystem system{
+      RealFileSystem(), {RealProcessRunner(), {"COMSPEC=/bin/true"}, folder_.path()}, 0};
+  EXPECT_EQ(RunSetup(console, system), kExitFailure);
+  EXPECT_EQ(TextAt(console.screen(), 21, 1, 17), "Permission denied");
+  ::close(other);
   EXPECT_EQ(Configuration(), kConfiguration);
 }
 

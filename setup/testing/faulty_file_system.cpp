@@ -72,9 +72,40 @@ int FaultyFileSystem::SizeLimit(rlim_t& limit) {
   return 0;
 }
 
-int FaultyFileSystem::Lock(int fd) {
+ssize_t FaultyFileSystem::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
+  if (const int fault = Fault("pread")) return fault;
+  if (read_limit_ != 0) buffer = buffer.first(std::min(buffer.size(), read_limit_));
+  return inner_.ReadAt(fd, buffer, offset);
+}
+
+int FaultyFileSystem::LockRecord(int fd, bool exclusive) {
   if (const int fault = Fault("fcntl")) return fault;
-  return inner_.Lock(fd);
+  return inner_.LockRecord(fd, exclusive);
+}
+
+int FaultyFileSystem::UnlockRecord(int fd) {
+  if (const int fault = Fault("fcntl-unlock")) return fault;
+  return inner_.UnlockRecord(fd);
+}
+
+int FaultyFileSystem::LockWhole(int fd, bool exclusive) {
+  if (const int fault = Fault("flock")) return fault;
+  return inner_.LockWhole(fd, exclusive);
+}
+
+int FaultyFileSystem::GetFlags(int fd, int& flags) {
+  if (const int fault = Fault("getflags")) return fault;
+  return inner_.GetFlags(fd, flags);
+}
+
+int FaultyFileSystem::SetFlags(int fd, int flags) {
+  if (const int fault = Fault("setflags")) return fault;
+  return inner_.SetFlags(fd, flags);
+}
+
+void FaultyFileSystem::Sleep(std::int64_t milliseconds) {
+  calls_.push_back("sleep");
+  clock_ += milliseconds;
 }
 
 int FaultyFileSystem::ListAttributes(int fd, std::string& names) {
@@ -135,6 +166,11 @@ int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
 int FaultyFileSystem::RenameNew(const std::string& from, const std::string& to) {
   if (const int fault = Fault("renameat2")) return fault;
   return inner_.RenameNew(from, to);
+}
+
+int FaultyFileSystem::ListFolder(const std::string& path, std::vector<std::string>& names) {
+  if (const int fault = Fault("readdir")) return fault;
+  return inner_.ListFolder(path, names);
 }
 
 int FaultyFileSystem::Unlink(const std::string& path) {

@@ -43,7 +43,12 @@ class FaultyFileSystem final : public FileSystem {
   ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override;
   int Reserve(int fd, off_t length) override;
   int SizeLimit(rlim_t& limit) override;
-  int Lock(int fd) override;
+  ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override;
+  int LockRecord(int fd, bool exclusive) override;
+  int UnlockRecord(int fd) override;
+  int LockWhole(int fd, bool exclusive) override;
+  int GetFlags(int fd, int& flags) override;
+  int SetFlags(int fd, int flags) override;
   int FileStatus(int fd, struct stat& status) override;
   int ChangeMode(int fd, mode_t mode) override;
   int ChangeOwner(int fd, uid_t owner, gid_t group) override;
@@ -57,7 +62,13 @@ class FaultyFileSystem final : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int RenameNew(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;
+  int ListFolder(const std::string& path, std::vector<std::string>& names) override;
   std::uint32_t ProcessId() override { return inner_.ProcessId(); }
+  int ProcessExists(std::uint32_t process) override { return inner_.ProcessExists(process); }
+  // The clock moves only by the sleeps, so that a wait takes no time at all.
+  std::int64_t Milliseconds() override { return clock_; }
+  void Sleep(std::int64_t milliseconds) override;
+  std::int64_t slept() const { return clock_; }
 
  private:
   // Logs the call; gives minus the errno it is to fail with, or 0.
@@ -71,6 +82,7 @@ class FaultyFileSystem final : public FileSystem {
   std::optional<rlim_t> size_limit_;
   std::vector<std::string> calls_;
   std::set<int> open_;
+  std::int64_t clock_ = 0;
 };
 
 }  // namespace dornake::testing

@@ -60,5 +60,18 @@ check "the second run does not write the file" $result
 result=ok; play behaviour.yml && recap_changed 1 || result=bad
 check "check mode, diff mode, reading and failures" $result
 
+# Another program's lock, held until the play is over.
+cp "$scratch/shop/DORNAKE.CFG" "$scratch/before-lock"
+# The holder is the sleep itself, so that killing it lets the lock go and leaves nothing.
+(exec 9<>"$scratch/shop/DORNAKE.CFG" && flock -x 9 && exec sleep 300) &
+holder=$!
+trap 'kill $holder 2>/dev/null || true; wait $holder 2>/dev/null || true; rm -rf "$scratch"' EXIT
+until [ -n "$(flock -n -x "$scratch/shop/DORNAKE.CFG" true 2>/dev/null || echo held)" ]; do :; done
+result=ok; play locked.yml && recap_changed 0 || result=bad
+check "a locked file: lock_timeout, the refusal, reading" $result
+kill $holder 2>/dev/null; wait $holder 2>/dev/null || true
+result=ok; cmp "$scratch/before-lock" "$scratch/shop/DORNAKE.CFG" >"$scratch/log" 2>&1 || result=bad
+check "the locked file was left as it was" $result
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
