@@ -26,7 +26,7 @@ std::size_t CellWalk::Cells() {
 
 std::size_t CellWalk::MoveTo(int row, int column) {
   std::optional<std::size_t> move;
-  const CellRewrite rewrite = Rewrite(row, column);
+  const auto rewrite = Rewrite(row, column);
   for (const Place& place : places_) {
     std::size_t length = place.extra + CursorMoveLength(place.cursor, row, column, rewrite);
     // Waiting to wrap: the cells before the target, written again, take it there.
@@ -187,7 +187,7 @@ void CellWalk::FlushBlanks(bool text_follows, int next_foreground) {
     erase = std::min<std::size_t>(erase, 3);
   }
   if (text_follows) {
-    erase += CursorMoveLength(blank_start_, end.row, end.column, nullptr);
+    erase += CursorMoveLength(blank_start_, end.row, end.column, {});
     bytes_ += std::min(spaces, erase);
   } else if (erase < spaces) {
     bytes_ += erase;
@@ -228,7 +228,8 @@ bool CellWalk::Written(int row, int column) const {
   return row < at_row_ || (row == at_row_ && column < at_column_);
 }
 
-CellRewrite CellWalk::Rewrite(int target_row, int target_column) const {
+std::function<bool(int, int, int, std::string&)> CellWalk::Rewrite(int target_row,
+                                                                   int target_column) const {
   const ScreenCell& target = wanted_->At(target_row, target_column);
   const std::optional<PenColours> next = PenColours{target.foreground, target.background};
   return [this, next](int row, int from, int to, std::string& out) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/update_bound.h"
@@ -89,7 +91,7 @@ class CellWalk {
 
   // Cells that already show what is wanted can be written again instead of moving over
   // them, in the pen's colours or in those of the cell moved to (set before them then).
-  CellRewrite Rewrite(int target_row, int target_column) const;
+  std::function<bool(int, int, int, std::string&)> Rewrite(int target_row, int target_column) const;
 
   const e2e::ScreenSnapshot* shown_;
   const e2e::ScreenSnapshot* wanted_;

@@ -127,8 +127,8 @@ void MeasureWork(const Programs& programs, Report& report) {
   Figure typing =
       WorkFigure("typing", "Work: typing a character in-process", per_key, "instructions/key");
   typing.beside = std::to_string(kTyped) + " characters typed, less Enter alone";
-  typing.target = "< 20000";
-  typing.met = per_key < 20000;
+  typing.target = "<= 5000";
+  typing.met = per_key <= 5000;
   typing.data = {{"keys", kTyped}, {"enter_alone", enter_only.instructions}};
   report.Add(std::move(typing));
 

@@ -19,7 +19,7 @@ namespace {
 const std::set<std::string> kStrings{"cup", "clear", "ed",    "el", "ech",
                                      "ich", "dch",   "civis", "Ss"};
 const std::set<std::string> kNumbers{"colors"};
-const std::set<std::string> kFlags{"bce", "RGB", "Tc", "gn", "hc"};
+const std::set<std::string> kFlags{"am", "xenl", "bce", "RGB", "Tc", "gn", "hc"};
 
 void Check(bool holds, const char* what) {
   if (holds) return;

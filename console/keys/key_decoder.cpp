@@ -39,6 +39,7 @@
 
 #include "console/keys/key_sequences.h"
 #include "console/model/cp437.h"
+#include "console/model/terminal_sequences.h"
 
 namespace dornake {
 namespace {
@@ -357,7 +358,8 @@ bool KeyDecoder::PendingReply() const {
   // A lone ESC is the Esc key after the usual wait even while replies are expected: an
   // answer split right after its first byte is far rarer than Esc typed before a key.
   return status_.has_value() || (discarding_ && discarding_reply_) ||
-         (expect_replies_ && pending_ != "\x1b" && MayBeginReply(pending_));
+         (expect_replies_ && pending_ != std::string_view(&sequences::kEscape, 1) &&
+          MayBeginReply(pending_));
 }
 
 void KeyDecoder::Drain(bool final, std::vector<Key>& keys) {

@@ -1,10 +1,12 @@
 #include "console/keys/terminal_reply.h"
 
+#include "console/model/terminal_sequences.h"
+
 namespace dornake {
 namespace {
 
 constexpr std::size_t kMaxStatusString = 256;
-constexpr char kEsc = '\x1b';
+constexpr char kEsc = sequences::kEscape;
 constexpr char kCancel = '\x18';
 constexpr char kSubstitute = '\x1a';
 
@@ -64,9 +66,10 @@ StatusStart BeginsStatusString(std::string_view after_introducer) {
 }
 
 bool MayBeginReply(std::string_view pending) {
-  if (pending == "\x1b" || pending == "\x1b[") return true;
-  if (pending.starts_with("\x1bP")) return BeginsStatusString(pending.substr(2)) != StatusStart::No;
-  return pending.size() > 2 && pending.starts_with("\x1b[") &&
+  if (pending == std::string_view(&kEsc, 1) || pending == sequences::kCsi) return true;
+  if (pending.starts_with(sequences::kDcs))
+    return BeginsStatusString(pending.substr(2)) != StatusStart::No;
+  return pending.size() > 2 && pending.starts_with(sequences::kCsi) &&
          (pending[2] == '?' || pending[2] == '>');
 }
 

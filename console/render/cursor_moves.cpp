@@ -1,16 +1,10 @@
 #include "console/render/cursor_moves.h"
 
+#include "console/model/terminal_sequences.h"
+
 namespace dornake {
 
 namespace {
-
-// CUU, CUD, CUF, CUB: ESC [ n A/B/C/D, the count left out for 1.
-std::string Relative(int count, char final) {
-  std::string move = "\x1b[";
-  if (count != 1) move += std::to_string(count);
-  move += final;
-  return move;
-}
 
 void KeepShorter(std::string& best, std::string candidate) {
   if (candidate.size() < best.size()) best = std::move(candidate);
@@ -18,9 +12,9 @@ void KeepShorter(std::string& best, std::string candidate) {
 
 std::string Vertical(int from, int to) {
   if (to == from) return {};
-  if (to < from) return Relative(from - to, 'A');
+  if (to < from) return sequences::CursorUp(from - to);
   std::string best(static_cast<std::size_t>(to - from), '\n');
-  KeepShorter(best, Relative(to - from, 'B'));
+  KeepShorter(best, sequences::CursorDown(to - from));
   return best;
 }
 
@@ -28,10 +22,10 @@ std::string Horizontal(int row, int from, int to, const CellRewrite& rewrite) {
   if (to == from) return {};
   if (to < from) {
     std::string best(static_cast<std::size_t>(from - to), '\b');
-    KeepShorter(best, Relative(from - to, 'D'));
+    KeepShorter(best, sequences::CursorBackward(from - to));
     return best;
   }
-  std::string best = Relative(to - from, 'C');
+  std::string best = sequences::CursorForward(to - from);
   std::string again;
   if (rewrite && rewrite(row, from, to, again)) KeepShorter(best, std::move(again));
   return best;
@@ -66,13 +60,7 @@ std::size_t CursorMoveLength(const TerminalCursor& cursor, int row, int column,
 }
 
 void AppendCursorPosition(int row, int column, std::string& out) {
-  out += "\x1b[";
-  if (row != 1) out += std::to_string(row);
-  if (column != 1) {
-    out += ';';
-    out += std::to_string(column);
-  }
-  out += 'H';
+  sequences::AppendCursorPosition(row, column, out);
 }
 
 }  // namespace dornake

@@ -62,7 +62,7 @@ TEST(CursorMovesTest, ShortestMoveToATarget) {
       {waiting(25), 24, 1, true, "\r\x1b[A"},
       {waiting(25), 3, 40, true, "\x1b[3;40H"},
   };
-  const CellRewrite rewrite = [](int, int from, int to, std::string& out) {
+  const auto rewrite = [](int, int from, int to, std::string& out) {
     out.append(static_cast<std::size_t>(to - from), 'x');
     return true;
   };
@@ -73,7 +73,7 @@ TEST(CursorMovesTest, ShortestMoveToATarget) {
                  << " to " << c.row << "," << c.column);
     TerminalCursor cursor = c.from;
     std::string out;
-    const CellRewrite& allowed = c.rewrite ? rewrite : CellRewrite{};
+    const CellRewrite allowed = c.rewrite ? CellRewrite(rewrite) : CellRewrite{};
     const std::size_t length = CursorMoveLength(cursor, c.row, c.column, allowed);
     AppendCursorMove(cursor, c.row, c.column, allowed, out);
     EXPECT_EQ(Visible(out), Visible(c.expected));
@@ -83,7 +83,7 @@ TEST(CursorMovesTest, ShortestMoveToATarget) {
 }
 
 TEST(CursorMovesTest, RefusedRewriteFallsBackToAMove) {
-  const CellRewrite refused = [](int, int, int, std::string& out) {
+  const auto refused = [](int, int, int, std::string& out) {
     out += "junk";  // must not leak into the output when the rewrite is refused
     return false;
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/model/terminal_sequences.h"
 #include "console/render/shown_cell.h"
 
 namespace dornake {
@@ -41,7 +42,7 @@ class FlowedRow {
       start = next;
       // A character in the terminal's last column leaves the cursor waiting there, so
       // the next line is begun explicitly.
-      out += "\r\n";
+      out += sequences::kNewLine;
     }
     Append(start, end, out);
   }
@@ -61,10 +62,10 @@ class FlowedRow {
 
 std::string FlowedScreen(const Screen& screen, int width, bool utf8) {
   width = std::max(width, 1);
-  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  std::string out(sequences::kFlowedScreenStart);
   const int last_row = std::clamp(screen.cursor_row, 1, kScreenRows);
   for (int row = 1; row <= last_row; ++row) {
-    if (row > 1) out += "\r\n";
+    if (row > 1) out += sequences::kNewLine;
     const FlowedRow shown(screen, row, utf8);
     int end = shown.TextEnd();
     if (row == last_row)

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/model/terminal_sequences.h"
+
 namespace dornake {
 
 namespace {
@@ -54,7 +56,7 @@ void AppendBackground(std::string& out, int colour, ColourDepth depth) {
 
 // "ESC [ 0 ; fg ; bg [; 5] m": every colour set again after a reset.
 std::string FullChange(ColourPair to, ColourDepth depth) {
-  std::string sgr = "\x1b[0";
+  std::string sgr(sequences::kSgrResetStart);
   if (depth == ColourDepth::None) return sgr + 'm';
   AppendForeground(sgr, to.foreground & 15, depth);
   AppendBackground(sgr, to.background, depth);
@@ -97,7 +99,7 @@ void AppendColourChange(std::optional<ColourPair> from, ColourPair to, ColourDep
   }
   const ColourPair was = ShownPair(*from, depth);
   if (was == to) return;
-  std::string sgr = "\x1b[";
+  std::string sgr(sequences::kCsi);
   if ((was.foreground & 15) != (to.foreground & 15)) {
     AppendForeground(sgr, to.foreground & 15, depth);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 
 namespace dornake {
 
+class CellPainter;
+
 // Brings the terminal from what it shows to what a Screen holds, with as few bytes as
 // it can: only the cells that differ, the shortest cursor moves (or cells written again
 // where that is shorter), a colour change only where the pair changes, the terminal's own
@@ -17,11 +20,13 @@ namespace dornake {
 // never writes itself; it appends the bytes to a string that its caller sends.
 //
 // Each cell is placed by the renderer's own moves: nothing relies on the terminal's
-// automatic wrap, its width or its modes, so any terminal of at least 80 columns shows the
-// screen at its top left, and a narrower one shows it clipped. Nothing is written beyond
-// column 80 or row 25, and erases and shifts that reach there leave it in the one colour an
-// erase of the whole screen gave it; when the terminal's content is not known (at the
-// start, after a resize, a stop or a child program), the next draw begins with that erase.
+// automatic wrap, its width or its modes, and nothing makes it wrap or scroll on its own
+// (where a character in the last cell would scroll, it is pushed there by an insert), so any
+// terminal of at least 80 columns shows the screen at its top left, and a narrower one shows it
+// clipped. Nothing is written beyond column 80 or row 25, and erases and shifts that reach there
+// leave it in the one colour an erase of the whole screen gave it; when the terminal's content is
+// not known (at the start, after a resize, a stop or a child program), the next draw begins with
+// that erase.
 //
 // Everything it sends, and where, is listed in doc/terminal-sequences.md (the renderer's
 // part), each only where the terminal's traits have it.
@@ -57,10 +62,20 @@ class Renderer {
 
   // Brings the terminal to `screen`, the cursor shown as `shape`.
   void RenderWithCursor(const Screen& screen, CursorShape shape, CursorEnd end, std::string& out);
+  // The cells drawn by a diff, or after an erase of the whole terminal where that costs
+  // less; the cursor left on its cell where `place` says.
+  void DrawFrame(const Screen& screen, std::optional<CursorEnd> place, std::string& out);
+  bool ErasesInColour() const;
+  std::optional<ColourPair> ErasePaysAgainst(const CellPainter& diff, const ShownCells& wanted,
+                                             std::size_t diff_size) const;
+  // The cursor's shape set and the cursor shown, where they are not already.
+  void ShowCursor(CursorShape shape, std::string& out);
 
   TerminalTraits traits_;
   TerminalState terminal_;
   ShownRows shown_;
+  // The rows where what the terminal shows may differ from the last screen drawn.
+  RowSet stale_rows_ = kAllRows;
 };
 
 }  // namespace dornake

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "console/model/cp437.h"
 #include "console/render/renderer.h"
 #include "console/terminal/terminfo_entry.h"
+#include "console/testing/form_steps.h"
 #include "console/testing/random_changes.h"
 #include "console/testing/scripted_host.h"
 
@@ -131,6 +133,11 @@ class Emulator {
           ++found;
           text << "cell " << row << "," << column << " beyond the screen: U+" << std::hex
                << beyond.chars[0] << std::dec << " bg " << Describe(beyond.bg) << "\n";
+          continue;
+        }
+        // A terminal that would scroll from its last cell and can't insert keeps it as it was.
+        if (traits.WrapsAtOnce() && !traits.insert_characters && row == rows_ &&
+            column == columns_) {
           continue;
         }
         const Cell& want = model.At(row, column);
@@ -366,10 +373,47 @@ INSTANTIATE_TEST_SUITE_P(
                       Sized("Tall80x30", 30, 80), Sized("Narrow60x20", 20, 60),
                       Sized("Narrow79x25", 25, 79), FromTerminfo("Vt100", "vt100", 24),
                       FromTerminfo("LinuxConsole", "linux", 25), FromTerminfo("Xterm", "xterm", 25),
-                      FromTerminfo("Xterm256Colours", "xterm-256color", 25)),
+                      FromTerminfo("Xterm256Colours", "xterm-256color", 25),
+                      FromTerminfo("Ansi", "ansi", 25), FromTerminfo("Pcansi", "pcansi", 25),
+                      FromTerminfo("Cons25", "cons25", 25)),
     [](const ::testing::TestParamInfo<TraitsCase>& terminal) {
       return std::string(terminal.param.name);
     });
+
+// The form, its long values and entries and the resizes, on the terminals whose entries
+// have automatic margins without the new-line glitch: libvterm has the glitch, so what
+// is sent must be right either way.
+class RendererFormTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RendererFormTest, EveryStepOfTheFormExact) {
+  const char* term = GetParam();
+  const TerminalTraits traits = FromTerminfo(term, term, 25).traits;
+  testing::ScriptedHost host;
+  Console console(host);
+  auto emulator = std::make_unique<Emulator>(25, traits.utf8);
+  Renderer renderer(traits);
+  for (const testing::FormStep& step : testing::FormSteps()) {
+    SCOPED_TRACE(step.what);
+    TerminalTraits now = renderer.traits();
+    if (!step.change) {
+      // libvterm keeps no cells on a resize here: the renderer draws them all again.
+      emulator = std::make_unique<Emulator>(step.rows, traits.utf8, step.columns);
+      now = testing::Resized(traits, step.rows, step.columns);
+      renderer.SetTraits(now);
+    } else {
+      step.change(console);
+    }
+    std::string out;
+    renderer.Render(console.screen(), out);
+    ASSERT_EQ(LackedSequence(out, now), "");
+    emulator->Feed(out);
+    ASSERT_EQ(emulator->Differences(console.screen(), now), "");
+    ASSERT_EQ(emulator->scrolled, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RendererFormTest,
+                         ::testing::Values("ansi", "pcansi", "cons25", "xterm", "linux"));
 
 TEST(RendererChildTest, ChildWritesFromTheCursorCellInItsColours) {
   for (unsigned seed = 1; seed <= 40; ++seed) {

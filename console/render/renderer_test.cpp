@@ -94,6 +94,10 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
   ascii.utf8 = false;
   TerminalTraits truecolor;
   truecolor.colours = ColourDepth::Direct;
+  TerminalTraits wide;
+  wide.width = 100;
+  TerminalTraits wraps_at_once;  // am without xenl, as ansi and cons25
+  wraps_at_once.margin_glitch = false;
   TerminalTraits no_shifts;
   no_shifts.insert_characters = false;
   no_shifts.delete_characters = false;
@@ -278,6 +282,20 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
               At(s, 10, 1);
             }),
        "x\r\n"},
+      {"am without xenl: column 80, then an absolute move, not CR LF",
+       {With(Entry(), [](Screen& s) { At(s, 9, 80); })},
+       With(Entry(),
+            [](Screen& s) {
+              Put(s, 9, 80, "x");
+              At(s, 10, 1);
+            }),
+       "x\x1b[10H",
+       wraps_at_once},
+      {"am without xenl: the last cell written to its left and pushed into place",
+       {Entry()},
+       With(Entry(), [](Screen& s) { Put(s, 25, 79, "YZ"); }),
+       "\x1b[25;79HY\bZ\b\x1b[@Y\x1b[9;45H",
+       wraps_at_once},
       {"a run of blanks to the end of the row is EL",
        {With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q')); })},
        blank_hidden,
@@ -286,6 +304,32 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
        {With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q') + "|"); })},
        With(blank_hidden, [](Screen& s) { Put(s, 20, 61, "|"); }),
        "\x1b[47D\x1b[46X"},
+      // The terminal shows the erased cells as blanks, the last one too: the same text
+      // again is written in full.
+      {"a run of blanks erased by ECH, then the same text again",
+       {With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q') + "|"); }),
+        With(blank_hidden, [](Screen& s) { Put(s, 20, 61, "|"); })},
+       With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q') + "|"); }),
+       std::string(46, 'Q')},
+      {"a run of blanks erased by EL, then the same text again",
+       {With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q')); }), blank_hidden},
+       With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q')); }),
+       std::string(46, 'Q')},
+      // Beyond column 80 the terminal keeps the colour of the first erase: a row's end
+      // blank in another colour is erased by ECH, which stops at column 80, not by EL.
+      {"a wide terminal: blanks in a new colour to the row's end are not EL",
+       {With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q')); })},
+       With(blank_hidden,
+            [](Screen& s) {
+              Put(s, 20, 15, std::string(66, ' '), {1, 1});
+            }),
+       "\x1b[46D\x1b[44m\x1b[66X",
+       wide},
+      {"a wide terminal: blanks in the first erase's colour to the row's end are EL",
+       {With(blank_hidden, [](Screen& s) { Put(s, 20, 15, std::string(46, 'Q')); })},
+       blank_hidden,
+       "\x1b[46D\x1b[K",
+       wide},
       {"a character inserted in a text is an insert and the character",
        {Text20(46)},
        With(Blank20(),
@@ -320,6 +364,17 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
              })},
        With(Entry(), [](Screen& s) { At(s, 16, 43); }),
        "\x1b[J"},
+      // Nothing lies beyond an 80x25 terminal: the erase is sent in any colour.
+      {"rows below blanked in a new colour: one erase to the end in it",
+       {With(Entry(),
+             [](Screen& s) {
+               for (int row = 17; row <= 19; ++row) Put(s, row, 1, std::string(80, 'Q'));
+             })},
+       With(Entry(),
+            [](Screen& s) {
+              for (int row = 17; row <= 25; ++row) Put(s, row, 1, std::string(80, ' '), {1, 1});
+            }),
+       "\x1b[17H\x1b[44m\x1b[J\x1b[9;45H"},
       {"a blank under the shown cursor takes its own foreground, the cursor's colour",
        {With(Filled({15, 1}),
              [](Screen& s) {

@@ -46,6 +46,14 @@ struct TerminalTraits {
   bool delete_characters = true;  // ESC [ n P
   bool cursor_visibility = true;  // ESC [ ? 25 l / h
   CursorStyle cursor_style = CursorStyle::Decscusr;
+  // A character written in the last column leaves the cursor waiting beyond it (xenl), or
+  // on it where the terminal has no automatic margins (am); where it has them without xenl
+  // the cursor goes to the next row at once, and from the last cell of the last row the
+  // terminal scrolls.
+  bool automatic_margins = true;  // am
+  bool margin_glitch = true;      // xenl
+
+  bool WrapsAtOnce() const { return automatic_margins && !margin_glitch; }
 
   CellLook look() const { return CellLook{utf8, colours}; }
 };

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "console/model/screen.h"
+#include "console/model/terminal_sequences.h"
 
 namespace dornake {
 
 namespace {
 
 std::string SizeRequest(Window size) {
-  return "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
+  return sequences::WindowSize(size.rows, size.columns);
 }
 
 }  // namespace

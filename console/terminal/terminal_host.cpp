@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/model/terminal_sequences.h"
 #include "console/render/flowed_screen.h"
 
 namespace dornake {
@@ -19,8 +20,6 @@ constexpr int kPauseMs = 300;       // the pause before "Hit any key to return t
 constexpr std::size_t kReadChunk = 512;
 constexpr int kReadRounds = 64;         // chunks taken in one go before the keys are looked at
 constexpr int kReplyPieceWaitMs = 300;  // for the rest of an answer begun
-constexpr std::string_view kCursorPositionRequest = "\x1b[6n";
-constexpr char kBell = '\a';
 
 int Remaining(Tty& tty, long long deadline) {
   return static_cast<int>(std::max(0LL, deadline - tty.Milliseconds()));
@@ -109,17 +108,26 @@ void TerminalHost::Present(const Screen& screen) {
 
 void TerminalHost::Bell(const Screen& screen) {
   // The text before the bell shows before it; the cursor is not hidden and shown again
-  // around it.
+  // around it. Before the first frame the bell waits for it, so that it is drawn once.
+  if (!frame_drawn_ && !flowed_ && !bell_due_) {
+    bell_due_ = true;
+    return;
+  }
   Render(screen, true);
-  out_ += kBell;
+  out_ += sequences::kBell;
   Flush();
 }
 
 void TerminalHost::Render(const Screen& screen, bool before_bell) {
   if (flowed_) {
-    std::string flowed = FlowedScreen(screen, size_.window().columns, renderer_.traits().utf8);
+    // A terminal that wraps as soon as its last column is written would break a full line
+    // twice, so the lines stop one column short there.
+    const TerminalTraits& traits = renderer_.traits();
+    const int width = size_.window().columns - (traits.WrapsAtOnce() ? 1 : 0);
+    std::string flowed = FlowedScreen(screen, width, traits.utf8);
     if (flowed != flowed_shown_) out_ += flowed;
     flowed_shown_ = std::move(flowed);
+    RingDueBell();
     return;
   }
   // In the first frame's write, before it: the terminal answers in order, so what it
@@ -130,6 +138,13 @@ void TerminalHost::Render(const Screen& screen, bool before_bell) {
   } else {
     renderer_.Render(screen, out_);
   }
+  frame_drawn_ = true;
+  RingDueBell();
+}
+
+void TerminalHost::RingDueBell() {
+  if (bell_due_) out_ += sequences::kBell;
+  bell_due_ = false;
 }
 
 void TerminalHost::TakeReplies() {
@@ -301,6 +316,7 @@ void TerminalHost::TakeNotices() {
 
 std::optional<Position> TerminalHost::RunWithTerminalRestored(const Screen& screen,
                                                               const std::function<void()>& child) {
+  if (bell_due_) Present(screen);  // the first frame, its questions and its bell
   AwaitReplies();
   renderer_.Render(screen, out_);
   renderer_.ShowCursorForChild(screen, out_);
@@ -326,7 +342,7 @@ void TerminalHost::TakeTerminalBack() {
 
 std::optional<Position> TerminalHost::AskCursorPosition() {
   decoder_.ExpectCursorReport(true);
-  out_ += kCursorPositionRequest;
+  out_ += sequences::kCursorPositionRequest;
   Flush();
   const long long deadline = tty_.Milliseconds() + kReportWaitMs;
   std::optional<Position> report = decoder_.TakeCursorReport();
@@ -348,6 +364,7 @@ void TerminalHost::Restore(const Screen& screen) {
     Render(screen);
   } else {
     renderer_.RenderFinal(screen, out_);
+    RingDueBell();
   }
   out_ += ResetSequence(renderer_.traits(), answers_.found());
   out_ += size_.SizeBack();

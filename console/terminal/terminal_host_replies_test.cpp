@@ -27,12 +27,14 @@ void StartWithAFrame(TerminalHostTest& test) {
   test.Start();
   test.console_->Write("FORM");
   test.console_->Beep();
+  test.host_->Present(test.console_->screen());
 }
 
 TEST_F(TerminalHostTest, TheQueriesGoBeforeTheFirstFrameInItsWrite) {
   Start();
   console_->Write("FORM");
   console_->Beep();
+  host_->Present(console_->screen());
   const std::vector<std::string> writes = tty_.Writes(FakeTty::kTerminal);
   ASSERT_EQ(writes.size(), 1u);
   const std::string queries(TerminalQueries(TerminalTraits{}));

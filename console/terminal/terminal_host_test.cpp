@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -127,6 +128,8 @@ TEST_F(TerminalHostTest, OutputGoesOutInOneWriteBeforeEachWaitBellChildAndEnd) {
        ""},
       {"bell",
        [](TerminalHostTest& t, std::size_t from) {
+         // The first bell waits for the first frame; the second sends both with it.
+         t.console_->Beep();
          t.console_->Beep();
          return t.WritesBeforeWait(from);
        },
@@ -167,6 +170,7 @@ TEST_F(TerminalHostTest, TheBellIsSentAfterTheTextBeforeItAndNothingElseIsRedraw
   Start();
   console_->Write("FIRST");
   console_->Beep();
+  host_->Present(console_->screen());
   console_->Write("NEXT");
   console_->Beep();
   const std::vector<std::string> writes = tty_.Writes(FakeTty::kTerminal);
@@ -174,6 +178,38 @@ TEST_F(TerminalHostTest, TheBellIsSentAfterTheTextBeforeItAndNothingElseIsRedraw
   EXPECT_EQ(writes[1].find("FIRST"), std::string::npos) << Printable(writes[1]);
   EXPECT_LT(writes[1].find("NEXT"), writes[1].find('\a')) << Printable(writes[1]);
   EXPECT_EQ(writes[1].back(), '\a');
+}
+
+// The form beeps before its first frame is complete: that frame is drawn once, when it is
+// shown, and the bell follows it in the same write.
+TEST_F(TerminalHostTest, ABellBeforeTheFirstFrameFollowsItDrawnOnce) {
+  Start();
+  console_->Write("BANNER");
+  console_->Beep();
+  EXPECT_TRUE(tty_.Writes(FakeTty::kTerminal).empty()) << "nothing before the frame is whole";
+  console_->Locate(5, 1);
+  console_->Write("ROWS");
+  host_->Present(console_->screen());
+  const std::vector<std::string> writes = tty_.Writes(FakeTty::kTerminal);
+  ASSERT_EQ(writes.size(), 1u);
+  const std::string& frame = writes[0];
+  EXPECT_EQ(frame.find(TerminalQueries(TerminalTraits{})), 0u) << Printable(frame);
+  const std::size_t erase = frame.find("[2J");
+  EXPECT_NE(erase, std::string::npos) << Printable(frame);
+  EXPECT_EQ(frame.find("[2J", erase + 1), std::string::npos) << "drawn twice";
+  EXPECT_LT(frame.find("BANNER"), frame.find("ROWS")) << Printable(frame);
+  EXPECT_EQ(frame.find(''), frame.size() - 1) << Printable(frame);
+
+  // Where the run ends before the frame is shown, the bell still follows it.
+  Fresh();
+  Start();
+  console_->Write("BANNER");
+  console_->Beep();
+  host_->Restore(console_->screen());
+  const std::string written = tty_.Written(FakeTty::kTerminal);
+  EXPECT_LT(written.find("BANNER"), written.find('')) << Printable(written);
+  EXPECT_LT(written.find(''), written.find(ResetSequence(TerminalTraits{}, FoundTerminal{})))
+      << Printable(written);
 }
 
 TEST_F(TerminalHostTest, PartialAndInterruptedWritesStillSendEverythingInOrder) {
@@ -308,6 +344,42 @@ TEST_F(TerminalHostTest, AWindowThatStaysTooSmallIsNamedOnStandardErrorAfterTheH
     EXPECT_TRUE(SameSettings(tty_.settings, found_));
     host_->Restore(console_->screen());
     EXPECT_EQ(tty_.Written(kError), c.said) << "said once";
+  }
+}
+
+// Lines of a report on a narrow window fill the last column only where writing it leaves
+// the cursor there (xenl); a terminal that wraps at once would break such a line twice.
+TEST_F(TerminalHostTest, AFlowedReportStopsShortOfTheLastColumnWhereTheTerminalWrapsAtOnce) {
+  struct Case {
+    bool margin_glitch;
+    std::size_t longest;
+  };
+  for (const Case c : {Case{true, 40}, Case{false, 39}}) {
+    SCOPED_TRACE(c.margin_glitch ? "xenl" : "am without xenl");
+    Fresh();
+    tty_.window = {25, 40, 0, 0};
+    TerminalOptions options = Options();
+    options.traits.margin_glitch = c.margin_glitch;
+    host_ = TerminalHost::Start(tty_, options);
+    ASSERT_NE(host_, nullptr);
+    console_ = std::make_unique<Console>(*host_);
+    ASSERT_FALSE(host_->SetWidth(console_->screen(), 80));
+    console_->Write(std::string(50, 'x') + " in module");
+    host_->Present(console_->screen());
+
+    const std::string written = tty_.Written(FakeTty::kTerminal);
+    const std::size_t start = written.rfind("\x1b[2J");
+    ASSERT_NE(start, std::string::npos) << Printable(written);
+    std::size_t longest = 0;
+    std::size_t lines = 0;
+    for (std::size_t from = start + 4; from <= written.size(); ++lines) {
+      std::size_t end = written.find("\r\n", from);
+      if (end == std::string::npos) end = written.size();
+      longest = std::max(longest, end - from);
+      from = end + 2;
+    }
+    EXPECT_EQ(longest, c.longest) << Printable(written);
+    EXPECT_EQ(lines, 2u) << Printable(written);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "console/terminal/terminal_reset.h"
 
+#include "console/model/terminal_sequences.h"
+
 namespace dornake {
 
 namespace {
@@ -26,7 +28,7 @@ std::optional<bool> StyleBlinks(int style) {
 
 std::string_view TerminalQueries(const TerminalTraits& traits) {
   if (traits.cursor_style != CursorStyle::Decscusr) return {};
-  return "\x1bP$q q\x1b\\\x1b[?12$p\x1b[?25$p\x1b[c";
+  return sequences::kTerminalQueries;
 }
 
 void TakeStatusReport(std::string_view text, FoundTerminal& found) {
@@ -45,25 +47,26 @@ void TakeModeReport(int mode, int value, FoundTerminal& found) {
 }
 
 std::string ResetSequence(const TerminalTraits& traits, const FoundTerminal& found) {
-  std::string reset = "\x1b[m";
+  std::string reset(sequences::kDefaultColours);
   switch (traits.cursor_style) {
     case CursorStyle::Decscusr: {
       const int style = found.cursor_style.value_or(0);
-      reset += "\x1b[" + std::to_string(style) + " q";
+      reset += sequences::CursorStyle(style);
       // DECSCUSR sets xterm's blink mode too: the mode found goes back after it, unless
       // the style has set it so.
       if (found.cursor_blinks && StyleBlinks(style) != found.cursor_blinks) {
-        reset += *found.cursor_blinks ? "\x1b[?12h" : "\x1b[?12l";
+        reset += *found.cursor_blinks ? sequences::kCursorBlinks : sequences::kCursorSteady;
       }
       break;
     }
     case CursorStyle::LinuxConsole:
-      reset += "\x1b[?0c";
+      reset += sequences::kLinuxDefaultCursor;
       break;
     case CursorStyle::None:
       break;
   }
-  if (traits.cursor_visibility) reset += found.cursor_shown == false ? "\x1b[?25l" : "\x1b[?25h";
+  if (traits.cursor_visibility)
+    reset += found.cursor_shown == false ? sequences::kHideCursor : sequences::kShowCursor;
   return reset;
 }
 

@@ -1,10 +1,11 @@
 #include "console/terminal/terminfo_entry.h"
 
+#include "console/model/terminal_sequences.h"
+
 namespace dornake {
 
 namespace {
 
-constexpr std::string_view kAnsiCursorAddress = "\x1b[%i%p1%d;%p2%dH";
 constexpr int kDirectColours = 1 << 24;
 
 // A capability without its padding ("$<5>", "$<50/>"), which a terminal emulator never
@@ -60,8 +61,8 @@ CursorStyle CursorStyleOf(const TerminfoEntry& entry, std::string_view term,
 
 ScreenErase ScreenEraseOf(const TerminfoEntry& entry) {
   const std::optional<std::string> clear = String(entry, "clear");
-  if (clear && clear->ends_with("\x1b[2J")) return ScreenErase::Whole;
-  if (String(entry, "ed") == "\x1b[J") return ScreenErase::HomeToEnd;
+  if (clear && clear->ends_with(sequences::kEraseScreen)) return ScreenErase::Whole;
+  if (String(entry, "ed") == sequences::kEraseToScreenEnd) return ScreenErase::HomeToEnd;
   return ScreenErase::None;
 }
 
@@ -76,7 +77,7 @@ std::optional<TerminalTraits> TraitsFromTerminfo(const std::optional<TerminfoEnt
     traits.background_erase = surroundings.background_erase;
     return traits;
   }
-  if (String(*entry, "cup") != kAnsiCursorAddress) return std::nullopt;
+  if (String(*entry, "cup") != sequences::kTerminfoCursorAddress) return std::nullopt;
   traits.colours = ColoursOf(*entry, surroundings);
   // Without colours, what an erase fills with is the only look there is. GNU screen
   // erases in the default colours whatever TERM it was told to name.
@@ -84,13 +85,15 @@ std::optional<TerminalTraits> TraitsFromTerminfo(const std::optional<TerminfoEnt
       surroundings.background_erase &&
       (entry->flags.contains("bce") || surroundings.tmux || traits.colours == ColourDepth::None);
   traits.screen_erase = ScreenEraseOf(*entry);
-  traits.erase_line = String(*entry, "el") == "\x1b[K";
-  traits.erase_to_end = String(*entry, "ed") == "\x1b[J";
+  traits.erase_line = String(*entry, "el") == sequences::kEraseToRowEnd;
+  traits.erase_to_end = String(*entry, "ed") == sequences::kEraseToScreenEnd;
   traits.erase_characters = Contains(*entry, "ech", "X");
-  traits.insert_characters = String(*entry, "ich") == "\x1b[%p1%d@";
-  traits.delete_characters = String(*entry, "dch") == "\x1b[%p1%dP";
-  traits.cursor_visibility = Contains(*entry, "civis", "\x1b[?25l");
+  traits.insert_characters = String(*entry, "ich") == sequences::kTerminfoInsertCharacters;
+  traits.delete_characters = String(*entry, "dch") == sequences::kTerminfoDeleteCharacters;
+  traits.cursor_visibility = Contains(*entry, "civis", sequences::kHideCursor);
   traits.cursor_style = CursorStyleOf(*entry, term, surroundings);
+  traits.automatic_margins = entry->flags.contains("am");
+  traits.margin_glitch = entry->flags.contains("xenl");
   return traits;
 }
 

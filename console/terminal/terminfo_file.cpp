@@ -20,6 +20,8 @@ struct Standard {
 };
 
 constexpr std::array kStandardFlags{
+    Standard{"am", 1},    // auto_right_margin
+    Standard{"xenl", 4},  // eat_newline_glitch
     Standard{"gn", 6},    // generic_type
     Standard{"hc", 7},    // hard_copy
     Standard{"bce", 28},  // back_color_erase

@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::array kStrings{"cup", "clear", "ed", "el", "ech", "ich", "dch", "civis", "Ss"};
 constexpr std::array kNumbers{"colors"};
-constexpr std::array kFlags{"bce", "RGB", "Tc"};
+constexpr std::array kFlags{"am", "xenl", "bce", "RGB", "Tc"};
 
 // The entry as ncurses reads it.
 std::optional<TerminfoEntry> NcursesEntry(const std::string& term) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "console/render/cell_painter.h"
+
+namespace dornake {
+
+// Draws the stale cells of the row, after an insert or delete of characters that
+// shifts its cells into place where that costs less (with the move to the next stale
+// cell). Each shift is tried on a copy of the terminal's state.
+void DrawRowCheapest(CellPainter& painter, int row, std::string& out);
+
+}  // namespace dornake
