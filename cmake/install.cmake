@@ -27,4 +27,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/NEWS.md
 install(FILES ${PROJECT_SOURCE_DIR}/sample/DORNAKE.CFG ${PROJECT_SOURCE_DIR}/sample/DORNAKE2.DOC
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
+# The Ansible module where ansible-core looks for modules without configuration (its
+# DEFAULT_MODULE_PATH); under another prefix ANSIBLE_LIBRARY must name the folder.
+install(FILES ${PROJECT_SOURCE_DIR}/contrib/ansible/dornake_config.py
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/plugins/modules)
+
 include(${CMAKE_CURRENT_LIST_DIR}/packaging.cmake)

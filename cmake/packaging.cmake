@@ -22,7 +22,9 @@ code, phone number, first invoice number, tax rate and the name cheques are
 made payable to. It shows one 80x25 colour form on the terminal, writes the
 file back byte for byte as the application reads it, and can print the
 application's manual through the system's print spooler. It can also be
-driven by a file of keystrokes, with nobody at the keyboard.")
+driven by a file of keystrokes, with nobody at the keyboard, or show, check
+and change the settings from the command line; the Ansible module
+dornake_config keeps the settings of many installations through it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -32,6 +34,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client | lpr")
+# The Ansible module in /usr/share/ansible is for a host that runs ansible-playbook.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ansible-core | ansible")
 
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_package_files.cmake)
 set(CPACK_DORNAKE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)

@@ -43,7 +43,8 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
 
   const ProgramRun version = RunSetup({"--version"});
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_EQ(version.out, "dornake-setup " DORNAKE_VERSION "\n");
+  EXPECT_TRUE(version.out.starts_with("dornake-setup " DORNAKE_VERSION "\nCopyright (C) "))
+      << version.out;
 
   const std::pair<std::vector<std::string>, std::string> errors[] = {
       {{"-C", dir, "--frobnicate"}, "dornake-setup: unrecognized option '--frobnicate'\n"},
@@ -206,7 +207,8 @@ TEST(CommandLineRunTest, AFileThatMayNotBeWrittenFailsTheSetWithTheFormsWords) {
   set.insert(set.end(), {"-C", dir, "--set", "7=.06"});
   const ProgramRun failed = RunWithoutTerminal(kDropToNobody, set);
   EXPECT_EQ(failed.exit_status, 1) << Described(failed);
-  EXPECT_EQ(failed.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Path/File access error\n");
+  EXPECT_EQ(failed.err,
+            "dornake-setup: " + dir + "/DORNAKE.CFG: Path/File access error (Permission denied)\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 
   std::vector<std::string> check = as_nobody;
@@ -227,8 +229,55 @@ TEST(CommandLineRunTest, AFileSizeLimitFailsTheSetAsAFullDisk) {
       "/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", SetupProgram(), "-C", dir, "--set",
                   "1=" + long_value, "--set", "2=" + long_value, "--set", "3=" + long_value});
   EXPECT_EQ(run.exit_status, 1) << Described(run);
-  EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Disk full\n");
+  EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Disk full (File too large)\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
+}
+
+// A new shop provisioned from JSON on standard input, then changed with a backup; the
+// JSON's file named from where the program started, not from -C's folder.
+TEST(CommandLineRunTest, ANewShopFromJsonOnStandardInputThenABackup) {
+  testing::TempDirectory folder;
+  const std::string dir = folder.path().string();
+  folder.Write("shop.json", R"({"company_name": "Caf\u00e9 Venezia", "city": "Venice"})");
+  const ProgramRun created = testing::RunProgram(
+      "/bin/sh",
+      {"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$DIR/shop.json\"", SetupProgram(), "-C",
+       dir + "/new", "--set-from", "-", "--create"},
+      [&] {
+        std::vector<std::string> environment = TerminalEnvironment();
+        environment.push_back("DIR=" + dir);
+        return environment;
+      }(),
+      std::filesystem::current_path());
+  EXPECT_EQ(created.exit_status, 1) << Described(created) << "-C of a missing folder fails";
+  ASSERT_EQ(::mkdir((dir + "/new").c_str(), 0755), 0);
+  const ProgramRun made = RunWithoutTerminal(
+      "/bin/sh", {"-c", "cd \"$0\" && exec \"$1\" -C new --set-from - --create --json < shop.json",
+                  dir, SetupProgram()});
+  EXPECT_EQ(made.exit_status, 0) << Described(made);
+  EXPECT_NE(made.out.find("\"created\": true"), std::string::npos) << made.out;
+  EXPECT_EQ(folder.Read("new/DORNAKE.CFG"),
+            "Caf\x82 Venezia\r\n\r\nVenice\r\n\r\n\r\n\r\n\r\n\r\n");
+
+  const ProgramRun changed = RunWithoutTerminal(
+      "/bin/sh",
+      {"-c", "cd \"$0\" && exec \"$1\" -C new --set-from shop.json --set 3=Bologna --backup", dir,
+       SetupProgram()});
+  EXPECT_EQ(changed.exit_status, 2) << Described(changed);
+  EXPECT_EQ(changed.err, "dornake-setup: --set-from 'shop.json': city is given by --set too\n");
+
+  const ProgramRun backed_up =
+      RunSetup({"-C", dir + "/new", "--set", "3=Bologna", "--backup", "--json"});
+  EXPECT_EQ(backed_up.exit_status, 0) << Described(backed_up);
+  const std::size_t at = backed_up.out.find("\"backup_file\": \"");
+  ASSERT_NE(at, std::string::npos) << backed_up.out;
+  const std::string name =
+      backed_up.out.substr(at + 16, backed_up.out.find('"', at + 16) - at - 16);
+  EXPECT_TRUE(name.starts_with(dir + "/new/DORNAKE.CFG.") && name.ends_with("~")) << name;
+  EXPECT_EQ(folder.Read(name.substr(dir.size() + 1)),
+            "Caf\x82 Venezia\r\n\r\nVenice\r\n\r\n\r\n\r\n\r\n\r\n");
+  const ProgramRun got = RunSetup({"-C", dir + "/new", "--get", "city"});
+  EXPECT_EQ(got.out, "Bologna\n") << Described(got);
 }
 
 // Output to a full device: the status is 1, and the message says the file was saved and

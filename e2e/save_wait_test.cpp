@@ -16,7 +16,8 @@ namespace {
 
 constexpr LockKind kKinds[] = {LockKind::Posix, LockKind::OpenFileDescription, LockKind::Flock};
 std::string Refused(const testing::TempDirectory& folder) {
-  return "dornake-setup: " + folder.File("DORNAKE.CFG") + ": Permission denied\n";
+  return "dornake-setup: " + folder.File("DORNAKE.CFG") +
+         ": Permission denied (another program holds a lock on it)\n";
 }
 
 std::vector<std::string> FolderEntries(const testing::TempDirectory& folder) {

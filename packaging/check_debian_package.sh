@@ -28,6 +28,10 @@ drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/dornake-command
 -rwxr-xr-x root/root ./usr/bin/dornake-setup
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/ansible/
+drwxr-xr-x root/root ./usr/share/ansible/plugins/
+drwxr-xr-x root/root ./usr/share/ansible/plugins/modules/
+-rw-r--r-- root/root ./usr/share/ansible/plugins/modules/dornake_config.py
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/dornake-setup/
 -rw-r--r-- root/root ./usr/share/doc/dornake-setup/NEWS.md
@@ -69,6 +73,7 @@ field Maintainer "$(printf '%s' "$maintainer" | sed 's/[].[\\*^$+?(){}|]/\\&/g')
 printf '%s\n' "$maintainer" | grep -Eqx '[^<>]+ <[^<>@ ]+@[^<>@ ]+>' ||
   fail maintainer_address "\"$maintainer\" is no name and address"
 field Recommends 'cups-client \| lpr'
+field Suggests 'ansible-core \| ansible'
 depends=$(dpkg-deb -f "$package" Depends)
 # The libraries the programs link, each with its least version, found by dpkg-shlibdeps.
 for library in libc6 libstdc++6 libgcc-s1; do
@@ -131,6 +136,32 @@ elif lintian --fail-on error,warning,info --display-info "$package" >"$scratch/l
 else
   cat "$scratch/lintian"
   fail lintian "lintian found something in the package"
+fi
+
+# The module is where ansible-core looks without configuration, and the unpacked one
+# changes a shop through the unpacked program, as `ansible localhost -m dornake_config`
+# does after apt install.
+if command -v ansible >/dev/null; then
+  modules=/usr/share/ansible/plugins/modules
+  if env -u ANSIBLE_LIBRARY ANSIBLE_HOME="$scratch/ansible" ansible-config dump </dev/null 2>/dev/null | grep '^DEFAULT_MODULE_PATH' | grep -q "'$modules'"; then
+    pass module_path
+  else
+    fail module_path "$modules is not in ansible-core's DEFAULT_MODULE_PATH"
+  fi
+  mkdir "$scratch/shop"
+  cp "$doc/examples/DORNAKE.CFG" "$scratch/shop/"
+  if ANSIBLE_LIBRARY="$scratch/root$modules" ANSIBLE_HOME="$scratch/ansible" ANSIBLE_LOCALHOST_WARNING=0 \
+    ANSIBLE_NOCOLOR=1 ansible localhost -c local -e ansible_python_interpreter=/usr/bin/python3 \
+    -m dornake_config -a "path=$scratch/shop city=Venice executable=$scratch/root/usr/bin/dornake-setup" \
+    </dev/null >"$scratch/ansible.log" 2>&1 && grep -q 'CHANGED' "$scratch/ansible.log" &&
+    [ "$(sed -n 3p "$scratch/shop/DORNAKE.CFG")" = "$(printf 'Venice\r')" ]; then
+    pass module_runs
+  else
+    cat "$scratch/ansible.log"
+    fail module_runs "ansible -m dornake_config did not change the shop"
+  fi
+else
+  echo "the packaged module: not run without ansible (scripts/install-deps.sh installs ansible-core)"
 fi
 
 # The package's own programs, unpacked, run as installed ones do.

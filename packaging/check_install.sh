@@ -13,6 +13,7 @@ must install "$1" --install "$2" --prefix "$prefix"
 (cd "$prefix" && find . -mindepth 1 \( -type f -o -type l \) -printf '%m %p\n' | sort) \
   >"$scratch/installed"
 sort >"$scratch/expected" <<'LIST'
+644 ./share/ansible/plugins/modules/dornake_config.py
 644 ./share/doc/dornake-setup/NEWS.md
 644 ./share/doc/dornake-setup/README.md
 644 ./share/doc/dornake-setup/copyright

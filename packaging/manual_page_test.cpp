@@ -4,6 +4,8 @@
 // formatting slip counts as missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "console/model/failure.h"
 #include "console/model/program_end.h"
 #include "packaging/rendered_page.h"
+#include "setup/admin/option_table.h"
 #include "setup/flow/setup_form.h"
 #include "setup/interpreter/manual_print.h"
 
@@ -68,6 +71,37 @@ TEST(ManualPageTest, NamesThePrintCommandAndTheStandIn) {
   ASSERT_EQ(words.size(), 5u);
   const std::string listed = words[1] + ", " + words[2] + ", " + words[3] + " and " + words[4];
   EXPECT_TRUE(Holds(printing, listed)) << "no \"" << listed << "\"";
+}
+
+// An option's tag in OPTIONS: "-C dir, --directory=dir", "--set name=value".
+std::string ManualTag(const OptionSpec& option) {
+  std::string argument(option.argument);
+  for (char& c : argument) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string tag;
+  if (option.short_name != 0) {
+    tag = std::string("-") + option.short_name;
+    if (!argument.empty()) tag += " " + argument;
+    tag += ", ";
+  }
+  tag += "--" + std::string(option.name);
+  if (!argument.empty()) tag += (option.short_name != 0 ? "=" : " ") + argument;
+  return tag;
+}
+
+TEST(ManualPageTest, OptionsAreTheProgramsOptionTable) {
+  const std::vector<std::string> options = Section("OPTIONS");
+  std::vector<std::string> tags;
+  for (const OptionSpec& option : CommandLineOptions()) {
+    tags.push_back(ManualTag(option));
+    EXPECT_TRUE(HasTag(options, tags.back())) << "OPTIONS has no item \"" << tags.back() << "\"";
+  }
+  // And no item of an option the program does not have.
+  for (const std::string& line : options) {
+    if (!line.starts_with("       -")) continue;
+    const std::string tag = line.substr(7, line.find("  ", 7) - 7);
+    EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end())
+        << "OPTIONS has \"" << tag << "\", which is no option of the program";
+  }
 }
 
 TEST(ManualPageTest, GivesEveryExitStatus) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "console/model/console.h"
 #include "console/terminal/open_host.h"
 #include "process/process_strings.h"
+#include "setup/admin/input_file.h"
 #include "setup/admin/run_command_line.h"
 #include "setup/file/file_size_signal.h"
 #include "setup/file/file_system.h"
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
       dornake::ReadTerminalEnvironment().utf8,
       std::cout,
       std::cerr,
+      dornake::ReadInput,
+      [] { return std::time(nullptr); },
   };
   return dornake::RunCommandLine(arguments, system);
 }

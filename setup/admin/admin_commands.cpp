@@ -1,25 +1,36 @@
 #include "setup/admin/admin_commands.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "console/model/failure.h"
+#include "setup/admin/backup_file.h"
 #include "setup/admin/setting_names.h"
 #include "setup/admin/setting_text.h"
 #include "setup/admin/storable_value.h"
+#include "setup/file/file_io.h"
 #include "setup/file/settings_file.h"
 
 namespace dornake {
 
 namespace {
 
+// The failure's words, and the system's reason where a call failed with one.
+std::string FailureText(CommandContext& context, int failure) {
+  const std::string reason = context.files.ReasonFor(failure);
+  return std::string(FailureWords(failure)) + (reason.empty() ? "" : " (" + reason + ")");
+}
+
 // The settings as the interactive run loads them, or nothing and the failure's words.
 std::optional<Settings> Load(CommandContext& context, std::string& failure) {
   Settings settings;
+  context.files.Forget();
   try {
     LoadSettings(settings, context.files);
   } catch (const RunEnd& end) {
-    failure = FailureWords(end.failure);
+    failure = FailureText(context, end.failure);
     return std::nullopt;
   }
   return settings;
@@ -30,6 +41,42 @@ std::optional<Settings> Load(CommandContext& context) {
   std::optional<Settings> settings = Load(context, failure);
   if (!settings) Complain(context, context.file_name + ": " + failure);
   return settings;
+}
+
+// Saves a file that --create makes, where there is none to load under the lock.
+bool Save(CommandContext& context, const Settings& settings) {
+  context.files.Forget();
+  try {
+    SaveSettings(settings, context.files, LockWait{context.lock_wait_milliseconds, {}});
+  } catch (const RunEnd& end) {
+    Complain(context, context.file_name + ": " + FailureText(context, end.failure));
+    return false;
+  }
+  return true;
+}
+
+// Whether DORNAKE.CFG is missing, and not a link to a missing file: what --create makes.
+bool Missing(CommandContext& context) {
+  struct stat status {};
+  return context.files.LinkStatus(std::string(SettingsFileName), status) == -ENOENT;
+}
+
+// A path as JSON: its bytes as they are (a path is UTF-8 on a UTF-8 system), escaped.
+std::string JsonPath(std::string_view path) {
+  std::string json = "\"";
+  for (const char c : path) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      json += escape;
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
 }
 
 // The eight settings as one JSON object, its lines indented by `indent`.
@@ -52,7 +99,7 @@ bool AllStorable(CommandContext& context, const Settings& wanted,
   bool storable = true;
   for (const SettingChange& change : changes) {
     std::string reason;
-    const Cp437Value value = Cp437FromArgument(change.value, context.utf8);
+    const Cp437Value value = Cp437FromArgument(change.value, change.utf8 || context.utf8);
     if (!value.bytes) {
       reason = value.refusal;
     } else if (std::optional<std::string> why =
@@ -92,16 +139,37 @@ int ShowSettings(CommandContext& context, bool json) {
   return kExitNormal;
 }
 
-int CheckSettings(CommandContext& context) {
+int GetSetting(CommandContext& context, int number, bool json) {
+  const std::optional<Settings> settings = Load(context);
+  if (!settings) return kExitFailure;
+  const std::string& value = (*settings)[number];
+  context.out << (json ? JsonText(value) : ShownSetting(value, context.utf8)) << "\n";
+  return kExitNormal;
+}
+
+int CheckSettings(CommandContext& context, bool json) {
   const std::string name = ShownArgument(context.file_name, context.utf8);
   std::string failure;
   const std::optional<Settings> settings = Load(context, failure);
+  if (!settings && json) {
+    context.out << "{\n  \"loads\": false,\n  \"failure\": " << JsonText(failure)
+                << ",\n  \"survives_save\": false,\n  \"changed_by_save\": []\n}\n";
+    return kExitFailure;
+  }
   if (!settings) {
     context.out << name << ": does not load: " << failure << "\n";
     return kExitFailure;
   }
-  context.out << name << ": loads\n";
   const std::vector<int> changed = SettingsChangedBySave(*settings);
+  if (json) {
+    std::string names;
+    for (int n : changed) names += (names.empty() ? "" : ", ") + JsonText(SettingKey(n));
+    context.out << "{\n  \"loads\": true,\n  \"failure\": null,\n  \"survives_save\": "
+                << (changed.empty() ? "true" : "false") << ",\n  \"changed_by_save\": [" << names
+                << "]\n}\n";
+    return changed.empty() ? kExitNormal : kExitFailure;
+  }
+  context.out << name << ": loads\n";
   for (int n = 1; n <= kSettingCount; ++n) {
     const bool kept = std::find(changed.begin(), changed.end(), n) == changed.end();
     context.out << NumberedName(n) << ": " << (kept ? "survives a save" : "would change on a save")
@@ -110,19 +178,21 @@ int CheckSettings(CommandContext& context) {
   return changed.empty() ? kExitNormal : kExitFailure;
 }
 
-int SetSettings(CommandContext& context, const std::vector<SettingChange>& changes, bool json,
-                bool dry_run) {
+int SetSettings(CommandContext& context, const std::vector<SettingChange>& changes,
+                const SetOptions& options) {
   // Values are refused before the file is read: what can be stored does not depend on it.
   Settings wanted;
   for (const SettingChange& change : changes) {
-    wanted[change.number] = Cp437FromArgument(change.value, context.utf8).bytes.value_or("");
+    wanted[change.number] =
+        Cp437FromArgument(change.value, change.utf8 || context.utf8).bytes.value_or("");
   }
   if (!AllStorable(context, wanted, changes)) return kExitUsage;
 
+  const bool create = options.create && Missing(context);
   Settings before;
   Settings after;
   std::vector<int> changed;
-  const SettingsChange change = [&](const Settings& current) -> std::optional<Settings> {
+  const auto apply = [&](const Settings& current) {
     before = current;
     after = current;
     for (const SettingChange& given : changes) after[given.number] = wanted[given.number];
@@ -130,23 +200,50 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
     for (int n = 1; n <= kSettingCount; ++n) {
       if (after[n] != before[n]) changed.push_back(n);
     }
-    if (changed.empty()) return std::nullopt;
-    return after;
   };
-  try {
-    UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change, !dry_run);
-  } catch (const RunEnd& end) {
-    Complain(context, context.file_name + ": " + std::string(FailureWords(end.failure)));
-    return kExitFailure;
+  std::string backup;
+  int backup_error = 0;
+  if (create) {
+    apply(Settings());
+    if (!options.dry_run && !Save(context, after)) return kExitFailure;
+  } else {
+    // Judged, and the backup made, under the save's lock: the backup holds exactly what
+    // the save replaces.
+    const SettingsChange change = [&](const Settings& current) -> std::optional<Settings> {
+      apply(current);
+      if (changed.empty()) return std::nullopt;
+      if (options.backup && !options.dry_run) {
+        backup =
+            KeepBackup(context.files, std::string(SettingsFileName), context.now(), backup_error);
+        if (backup.empty()) return std::nullopt;
+      }
+      return after;
+    };
+    context.files.Forget();
+    try {
+      UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change,
+                     !options.dry_run);
+    } catch (const RunEnd& end) {
+      Complain(context, context.file_name + ": " + FailureText(context, end.failure));
+      return kExitFailure;
+    }
+    if (backup_error != 0) {
+      Complain(context, context.file_name + ": no backup made (" + std::strerror(backup_error) +
+                            "): nothing written");
+      return kExitFailure;
+    }
+    if (!backup.empty()) backup = JoinPath(DirectoryOf(context.file_name), backup);
   }
-  context.saved = !changed.empty() && !dry_run;
+  context.saved = (create || !changed.empty()) && !options.dry_run;
 
-  if (json) {
+  if (options.json) {
     std::string names;
     for (int n : changed)
       names += (names.empty() ? "\"" : ", \"") + std::string(SettingKey(n)) + "\"";
-    context.out << "{\n  \"changed\": " << (changed.empty() ? "false" : "true")
-                << ",\n  \"dry_run\": " << (dry_run ? "true" : "false")
+    context.out << "{\n  \"changed\": " << (create || !changed.empty() ? "true" : "false")
+                << ",\n  \"dry_run\": " << (options.dry_run ? "true" : "false")
+                << ",\n  \"created\": " << (create ? "true" : "false")
+                << ",\n  \"backup_file\": " << (backup.empty() ? "null" : JsonPath(backup))
                 << ",\n  \"changed_settings\": [" << names << "]"
                 << ",\n  \"before\": " << JsonSettings(before, "  ")
                 << ",\n  \"after\": " << JsonSettings(after, "  ") << "\n}\n";
@@ -157,12 +254,15 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
     context.out << NumberedName(n) << ": " << Quoted(context, before[n]) << " -> "
                 << Quoted(context, after[n]) << "\n";
   }
-  if (changed.empty()) {
+  if (!create && changed.empty()) {
     context.out << name << " already holds these settings: nothing written\n";
-  } else if (dry_run) {
-    context.out << "dry run: " << name << " not written\n";
+  } else if (options.dry_run) {
+    context.out << "dry run: " << name << (create ? " not created\n" : " not written\n");
   } else {
-    context.out << name << " saved\n";
+    context.out << name << (create ? " created\n" : " saved\n");
+    if (!backup.empty()) {
+      context.out << "the old one kept as " << ShownArgument(backup, context.utf8) << "\n";
+    }
   }
   return kExitNormal;
 }

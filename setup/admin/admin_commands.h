@@ -1,37 +1,49 @@
 #pragma once
 
+#include <ctime>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "setup/admin/command_line.h"
+#include "setup/admin/failure_reason.h"
 #include "setup/file/file_lock.h"
-#include "setup/file/file_system.h"
 
 namespace dornake {
 
 // What --show, --check and --set work with: the file system (DORNAKE.CFG in its working
 // directory), the file's name as messages give it, and where output and messages go.
 struct CommandContext {
-  FileSystem& files;
+  ReasonFileSystem& files;
   std::string file_name;
   bool utf8 = false;  // whether the locale's character set is UTF-8
   std::ostream& out;
   std::ostream& err;
+  std::function<std::time_t()> now;  // the time a backup is named after
   // How long --set waits for a lock another program holds on the file.
   std::int64_t lock_wait_milliseconds = kDefaultLockWaitMilliseconds;
   // Set once --set has saved the file: a failure after it must say so.
   bool saved = false;
 };
 
+// How --set and --set-from save.
+struct SetOptions {
+  bool json = false;
+  bool dry_run = false;
+  bool create = false;  // a missing file is made, the settings not given empty
+  bool backup = false;  // the old file is kept beside it when it changes
+};
+
 // Each loads DORNAKE.CFG as the interactive run does and gives the exit status.
 int ShowSettings(CommandContext& context, bool json);
-int CheckSettings(CommandContext& context);
+int GetSetting(CommandContext& context, int number, bool json);
+int CheckSettings(CommandContext& context, bool json);
 // Loads the file under the save's lock, changes only the settings given, and saves;
 // writes nothing when a value is refused or when the file already holds the values
-// (judged under the lock, for a dry run too).
-int SetSettings(CommandContext& context, const std::vector<SettingChange>& changes, bool json,
-                bool dry_run);
+// (judged under the lock, for a dry run too). With `create`, a missing file is made.
+int SetSettings(CommandContext& context, const std::vector<SettingChange>& changes,
+                const SetOptions& options);
 
 // Writes "dornake-setup: <message>" to the context's messages, with no control
 // character reaching the terminal.

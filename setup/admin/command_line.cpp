@@ -1,9 +1,11 @@
 #include "setup/admin/command_line.h"
 
+#include <getopt.h>
+
 #include <optional>
 
+#include "setup/admin/option_table.h"
 #include "setup/admin/setting_names.h"
-#include "setup/file/file_lock.h"
 
 namespace dornake {
 
@@ -11,33 +13,77 @@ namespace {
 
 using Action = CommandLine::Action;
 
-struct LongOption {
-  std::string_view name;
-  bool takes_value;
-};
-constexpr LongOption kLongOptions[] = {
-    {"help", false}, {"version", false}, {"directory", true}, {"show", false}, {"check", false},
-    {"set", true},   {"json", false},    {"dry-run", false},  {"wait", true},
-};
+const OptionSpec* Spec(int id) {
+  for (const OptionSpec& spec : CommandLineOptions()) {
+    if (static_cast<int>(spec.id) == id) return &spec;
+  }
+  return nullptr;
+}
+
+// Whether getopt refused `option` in the long form `argument`. In a cluster of short
+// options getopt has not moved past the cluster yet, so `argument` may be the one before.
+bool LongForm(std::string_view argument, int option) {
+  if (!argument.starts_with("--")) return false;
+  if (option == 0) return true;
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  const OptionSpec* spec = Spec(option);
+  return spec != nullptr && !name.empty() && spec->name.starts_with(name);
+}
+
+std::string Dashed(const OptionSpec& spec) {
+  return "--" + std::string(spec.name);
+}
+
+// What getopt_long refused, in its own words (its messages are off: they would go to
+// the process's standard error, not to the run's).
+std::string Refusal(int answer, std::string_view argument, int option) {
+  const bool long_form = LongForm(argument, option);
+  if (answer == ':') {
+    if (!long_form) return "option requires an argument -- '" + std::string(1, char(option)) + "'";
+    return "option '" + Dashed(*Spec(option)) + "' requires an argument";
+  }
+  if (!long_form) return "invalid option -- '" + std::string(1, char(option)) + "'";
+  if (option != 0) return "option '" + Dashed(*Spec(option)) + "' doesn't allow an argument";
+  const std::string_view given = argument.substr(2, argument.find('=') - 2);
+  std::string possible;
+  int matches = 0;
+  for (const OptionSpec& spec : CommandLineOptions()) {
+    if (!spec.name.starts_with(given)) continue;
+    possible += " '" + Dashed(spec) + "'";
+    ++matches;
+  }
+  if (matches > 1 && !given.empty()) {
+    return "option '" + std::string(argument) + "' is ambiguous; possibilities:" + possible;
+  }
+  return "unrecognized option '" + std::string(argument) + "'";
+}
 
 class Parser {
  public:
-  explicit Parser(std::span<const std::string> arguments) : arguments_(arguments) {}
+  CommandLine Parse(std::span<const std::string> arguments) {
+    std::vector<std::string> copies(arguments.begin(), arguments.end());
+    std::string program(ProgramName);
+    std::vector<char*> argv = {program.data()};
+    for (std::string& copy : copies) argv.push_back(copy.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size() - 1);
+    const std::vector<struct option> options = GetoptLongOptions();
+    const std::string shorts = GetoptShortOptions();
 
-  CommandLine Parse() {
-    bool options_end = false;
-    for (next_ = 0; next_ < arguments_.size() && !done();) {
-      const std::string& argument = arguments_[next_++];
-      if (options_end || argument.size() < 2 || argument[0] != '-') {
-        Fail("unexpected argument '" + argument + "'");
-      } else if (argument == "--") {
-        options_end = true;
-      } else if (argument.starts_with("--")) {
-        Long(std::string_view(argument).substr(2));
+    // optind 0: getopt starts afresh, as it must for each command line of a test.
+    optind = 0;
+    opterr = 0;
+    while (!done()) {
+      const int answer = getopt_long(argc, argv.data(), shorts.c_str(), options.data(), nullptr);
+      if (answer == -1) break;
+      if (answer == '?' || answer == ':') {
+        Fail(Refusal(answer, argv[static_cast<std::size_t>(optind - 1)], optopt));
       } else {
-        Short(std::string_view(argument).substr(1));
+        Apply(answer, optarg != nullptr ? optarg : "");
       }
     }
+    if (!done() && optind < argc)
+      Fail("unexpected argument '" + std::string(argv[static_cast<std::size_t>(optind)]) + "'");
     if (!done()) CheckCombination();
     return std::move(line_);
   }
@@ -53,66 +99,50 @@ class Parser {
     line_.error = std::move(error);
   }
 
-  void Long(std::string_view text) {
-    const std::size_t equals = text.find('=');
-    const std::string_view name = text.substr(0, equals);
-    const LongOption* option = nullptr;
-    for (const LongOption& known : kLongOptions) {
-      if (known.name == name) option = &known;
-    }
-    if (option == nullptr) return Fail("unrecognized option '--" + std::string(text) + "'");
-    std::optional<std::string> value;
-    if (equals != std::string_view::npos) {
-      if (!option->takes_value)
-        return Fail("option '--" + std::string(name) + "' doesn't allow an argument");
-      value = std::string(text.substr(equals + 1));
-    } else if (option->takes_value) {
-      if (next_ == arguments_.size())
-        return Fail("option '--" + std::string(name) + "' requires an argument");
-      value = arguments_[next_++];
-    }
-    Apply(name, value ? *value : std::string());
-  }
-
-  // Clustered short options: "-h", "-C DIR", "-CDIR".
-  void Short(std::string_view text) {
-    for (std::size_t i = 0; i < text.size() && !done(); ++i) {
-      if (text[i] == 'h') {
-        Apply("help", {});
-      } else if (text[i] == 'C') {
-        std::string directory(text.substr(i + 1));
-        if (directory.empty()) {
-          if (next_ == arguments_.size()) return Fail("option requires an argument -- 'C'");
-          directory = arguments_[next_++];
-        }
-        return Apply("directory", directory);
-      } else {
-        return Fail("invalid option -- '" + std::string(1, text[i]) + "'");
-      }
-    }
-  }
-
-  void Apply(std::string_view name, const std::string& value) {
-    if (name == "help") {
-      line_.action = Action::Help;
-    } else if (name == "version") {
-      line_.action = Action::Version;
-    } else if (name == "directory") {
-      if (value.empty()) return Fail("option '--directory' needs a folder name");
-      line_.directories.push_back(value);
-    } else if (name == "show") {
-      Choose(Action::Show, "--show");
-    } else if (name == "check") {
-      Choose(Action::Check, "--check");
-    } else if (name == "set") {
-      Choose(Action::Set, "--set");
-      AddChange(value);
-    } else if (name == "json") {
-      line_.json = true;
-    } else if (name == "dry-run") {
-      line_.dry_run = true;
-    } else if (name == "wait") {
-      SetWait(value);
+  void Apply(int id, const std::string& value) {
+    switch (static_cast<OptionId>(id)) {
+      case OptionId::Help:
+        line_.action = Action::Help;
+        break;
+      case OptionId::Version:
+        line_.action = Action::Version;
+        break;
+      case OptionId::Directory:
+        if (value.empty()) return Fail("option '--directory' needs a folder name");
+        line_.directories.push_back(value);
+        break;
+      case OptionId::Show:
+        Choose(Action::Show, "--show");
+        break;
+      case OptionId::Check:
+        Choose(Action::Check, "--check");
+        break;
+      case OptionId::Get:
+        return Get(value);
+      case OptionId::Set:
+        Choose(Action::Set, "--set");
+        return AddChange(value);
+      case OptionId::SetFrom:
+        Choose(Action::Set, "--set-from");
+        if (failed()) return;
+        if (value.empty()) return Fail("option '--set-from' needs a file name, or '-'");
+        if (!line_.set_from.empty()) return Fail("--set-from is given twice");
+        line_.set_from = value;
+        break;
+      case OptionId::Create:
+        line_.create = true;
+        break;
+      case OptionId::Backup:
+        line_.backup = true;
+        break;
+      case OptionId::DryRun:
+        line_.dry_run = true;
+        break;
+      case OptionId::Json:
+        line_.json = true;
+        break;
+      case OptionId::Wait:
+        return SetWait(value);
     }
   }
 
@@ -139,6 +169,16 @@ class Parser {
     chosen_ = option;
   }
 
+  void Get(const std::string& name) {
+    const bool again = line_.action == Action::Get;
+    Choose(Action::Get, "--get");
+    if (failed()) return;
+    if (again) return Fail("--get is given twice");
+    const std::optional<int> number = SettingByName(name);
+    if (!number) return Fail("--get: no setting is named '" + name + "'");
+    line_.get = *number;
+  }
+
   void AddChange(const std::string& assignment) {
     if (failed()) return;
     const std::size_t equals = assignment.find('=');
@@ -157,18 +197,23 @@ class Parser {
   }
 
   void CheckCombination() {
-    if (line_.json && line_.action != Action::Show && line_.action != Action::Set) {
-      Fail("option '--json' goes with --show or --set");
-    } else if (line_.dry_run && line_.action != Action::Set) {
-      Fail("option '--dry-run' goes with --set");
-    } else if (line_.wait_seconds && line_.action != Action::Set &&
-               line_.action != Action::Interactive) {
-      Fail("option '--wait' goes with --set or the form");
+    const Action action = line_.action;
+    if (line_.json && action != Action::Show && action != Action::Get && action != Action::Check &&
+        action != Action::Set) {
+      return Fail("option '--json' goes with --show, --get, --check, --set or --set-from");
+    }
+    if (line_.wait_seconds && action != Action::Set && action != Action::Interactive) {
+      return Fail("option '--wait' goes with --set, --set-from or the form");
+    }
+    for (const auto& [given, name] :
+         {std::pair{line_.dry_run, "--dry-run"}, std::pair{line_.create, "--create"},
+          std::pair{line_.backup, "--backup"}}) {
+      if (given && action != Action::Set) {
+        return Fail("option '" + std::string(name) + "' goes with --set or --set-from");
+      }
     }
   }
 
-  std::span<const std::string> arguments_;
-  std::size_t next_ = 0;
   CommandLine line_;
   std::string_view chosen_;
 };
@@ -176,36 +221,24 @@ class Parser {
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string> arguments) {
-  return Parser(arguments).Parse();
+  return Parser().Parse(arguments);
 }
 
 std::string HelpText() {
   std::string text =
       "Usage: dornake-setup [-C DIR] [--wait=SECONDS]\n"
       "  or:  dornake-setup [-C DIR] --show [--json]\n"
-      "  or:  dornake-setup [-C DIR] --check\n"
-      "  or:  dornake-setup [-C DIR] --set NAME=VALUE... [--dry-run] [--json]\n"
-      "                     [--wait=SECONDS]\n"
+      "  or:  dornake-setup [-C DIR] --get NAME [--json]\n"
+      "  or:  dornake-setup [-C DIR] --check [--json]\n"
+      "  or:  dornake-setup [-C DIR] [--set NAME=VALUE]... [--set-from FILE]\n"
+      "                     [--create] [--backup] [--dry-run] [--json] [--wait=SECONDS]\n"
       "Maintain DORNAKE.CFG, the configuration file of the Dornake invoicing application.\n"
-      "Without --show, --check or --set, edit the settings on the full-screen form.\n"
+      "Without --show, --get, --check, --set or --set-from, edit the settings on the\n"
+      "full-screen form.\n"
+      "\n" +
+      OptionsHelp() +
       "\n"
-      "  -C, --directory=DIR   use DIR/DORNAKE.CFG (and DIR/DORNAKE2.DOC) instead of\n"
-      "                        the current folder's\n"
-      "      --show            print the eight settings, one a line\n"
-      "      --check           tell whether DORNAKE.CFG loads and every setting would\n"
-      "                        survive a save unchanged\n"
-      "      --set NAME=VALUE  change a setting and save; may be given for several\n"
-      "                        settings, which are saved together\n"
-      "      --dry-run         with --set: tell what would change, write nothing\n"
-      "      --json            with --show or --set: answer in JSON\n"
-      "      --wait=SECONDS    with --set or the form: wait so long for DORNAKE.CFG\n"
-      "                        while another program locks it (0: not at all;\n"
-      "                        " +
-      std::to_string(kDefaultLockWaitMilliseconds / 1000) +
-      " by default), then fail with \"Permission denied\"\n"
-      "  -h, --help            print this help and exit\n"
-      "      --version         print the version and exit\n"
-      "\n"
+      "Long options may be abbreviated to any prefix that names one option.\n"
       "NAME is a setting's number or its name ('-' may stand for '_'):\n";
   for (int n = 1; n <= kSettingCount; ++n) {
     std::string line = "  " + std::to_string(n) + "  " + std::string(SettingKey(n));
@@ -213,17 +246,25 @@ std::string HelpText() {
     text += line + LabelName(n) + "\n";
   }
   text +=
-      "VALUE is UTF-8 on a UTF-8 locale and is stored in code page 437.\n"
+      "VALUE is UTF-8 on a UTF-8 locale and is stored in code page 437; the values of\n"
+      "--set-from are JSON strings, always UTF-8.\n"
       "\n"
       "Exit status: 0 done (also when nothing needed changing), 1 DORNAKE.CFG failed to\n"
-      "load or save, or its output could not be written (\"saved, but\" says the file\n"
-      "was saved), 2 a usage error or a value that cannot be stored.\n"
+      "load or save, or --check found a setting a save would change, or the output\n"
+      "could not be written (\"saved, but\" says the file was saved), 2 a usage error\n"
+      "or a value that cannot be stored.\n"
       "See dornake-setup(1) for more.\n";
   return text;
 }
 
 std::string VersionText() {
-  return std::string(ProgramName) + " " DORNAKE_VERSION "\n";
+  return std::string(ProgramName) +
+         " " DORNAKE_VERSION
+         "\n"
+         "Copyright (C) 2026 dornake-setup maintainers\n"
+         "License MIT: <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace dornake

@@ -20,24 +20,30 @@ inline constexpr int kLongestWaitSeconds = 86400;
 struct SettingChange {
   int number = 0;
   std::string value;
+  bool utf8 = false;  // UTF-8 whatever the locale, as JSON is
 };
 
 // What the arguments ask for. Without arguments: the interactive run.
 struct CommandLine {
-  enum class Action { Interactive, Help, Version, Show, Check, Set, UsageError };
+  enum class Action { Interactive, Help, Version, Show, Get, Check, Set, UsageError };
   Action action = Action::Interactive;
   std::vector<std::string> directories;  // each -C in turn, the later ones within the earlier
   bool json = false;
   bool dry_run = false;
+  bool create = false;  // a missing DORNAKE.CFG is made
+  bool backup = false;  // the old file is kept when it changes
+  int get = 0;          // the setting --get names
   std::vector<SettingChange> changes;
+  std::string set_from;  // the file of --set-from, "-" for standard input; empty: none
   // --wait: how many seconds a save waits for a lock another program holds; nothing for
   // the default.
   std::optional<int> wait_seconds;
   std::string error;  // for a usage error: what is wrong, naming the argument
 };
 
-// Reads the arguments after the program's name. --help and --version answer at once,
-// as soon as they are met; anything malformed is a usage error.
+// Reads the arguments after the program's name with getopt_long(3), so that options may
+// be abbreviated and take their argument after '=' or as the next argument. --help and
+// --version answer at once, as soon as they are met; anything malformed is a usage error.
 CommandLine ParseCommandLine(std::span<const std::string> arguments);
 
 // What --help and --version print.

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "setup/admin/option_table.h"
 #include "setup/admin/setting_names.h"
+#include "setup/file/file_lock.h"
 
 namespace dornake {
 namespace {
@@ -56,6 +60,18 @@ TEST(CommandLineTest, ReadsWhatTheArgumentsAskFor) {
        {{1, ""}, {8, "Smith, Jones"}}},
       {{"--set", "city=--show"}, Action::Set, {}, false, false, {{3, "--show"}}},
       {{"--set", "city", "--set", "2=x"}, Action::UsageError, {}, false, false, {}},
+      // getopt_long's forms: abbreviations, '=' or the next argument, clustered shorts.
+      {{"--sh"}, Action::Show, {}, false, false, {}},
+      {{"--dir=shop", "--che", "--js"}, Action::Check, {"shop"}, true, false, {}},
+      {{"--dir", "shop", "--set", "7=.06", "--dry"},
+       Action::Set,
+       {"shop"},
+       false,
+       true,
+       {{7, ".06"}}},
+      {{"--get", "tax-percent", "--json"}, Action::Get, {}, true, false, {}},
+      {{"--set-from", "-", "--set", "1=a"}, Action::Set, {}, false, false, {{1, "a"}}},
+      {{"-hC"}, Action::Help, {}, false, false, {}},
   };
   for (const Parsed& c : cases) {
     const CommandLine line = ParseCommandLine(c.arguments);
@@ -110,9 +126,23 @@ TEST(CommandLineTest, AMalformedCommandLineIsAUsageErrorThatNamesTheArgument) {
       {{"--set", "7=a", "--set", "tax-percent=b"}, "--set: tax_percent is given twice"},
       {{"--show", "--check"}, "--show and --check cannot be combined"},
       {{"--set", "1=a", "--show"}, "--set and --show cannot be combined"},
-      {{"--json"}, "option '--json' goes with --show or --set"},
-      {{"--check", "--json"}, "option '--json' goes with --show or --set"},
-      {{"--show", "--dry-run"}, "option '--dry-run' goes with --set"},
+      {{"--json"}, "option '--json' goes with --show, --get, --check, --set or --set-from"},
+      {{"--show", "--dry-run"}, "option '--dry-run' goes with --set or --set-from"},
+      {{"--check", "--create"}, "option '--create' goes with --set or --set-from"},
+      {{"--get", "city", "--backup"}, "option '--backup' goes with --set or --set-from"},
+      {{"--s"}, "option '--s' is ambiguous; possibilities: '--show' '--set' '--set-from'"},
+      {{"--se=1=x"}, "option '--se=1=x' is ambiguous; possibilities: '--set' '--set-from'"},
+      {{"--sh=1"}, "option '--show' doesn't allow an argument"},
+      {{"--help=1"}, "option '--help' doesn't allow an argument"},
+      {{"--show", "-xh"}, "invalid option -- 'x'"},
+      {{"--dir"}, "option '--directory' requires an argument"},
+      {{"--get"}, "option '--get' requires an argument"},
+      {{"--get", "tax"}, "--get: no setting is named 'tax'"},
+      {{"--get", "1", "--get", "2"}, "--get is given twice"},
+      {{"--get", "1", "--show"}, "--get and --show cannot be combined"},
+      {{"--set-from", "a", "--set-from", "b"}, "--set-from is given twice"},
+      {{"--set-from="}, "option '--set-from' needs a file name, or '-'"},
+      {{"--set-from", "-", "--check"}, "--set-from and --check cannot be combined"},
       {{"DORNAKE.CFG"}, "unexpected argument 'DORNAKE.CFG'"},
       {{"-"}, "unexpected argument '-'"},
       {{"--", "--show"}, "unexpected argument '--show'"},
@@ -126,6 +156,59 @@ TEST(CommandLineTest, AMalformedCommandLineIsAUsageErrorThatNamesTheArgument) {
     EXPECT_EQ(line.action, Action::UsageError) << Joined(arguments);
     EXPECT_EQ(line.error, error) << Joined(arguments);
   }
+}
+
+TEST(CommandLineTest, TheNewOptionsAreRead) {
+  const CommandLine get = ParseCommandLine(std::vector<std::string>{"--get", "Tax-Percent"});
+  EXPECT_EQ(get.action, Action::Get);
+  EXPECT_EQ(get.get, 7);
+  const CommandLine set = ParseCommandLine(std::vector<std::string>{
+      "--set-from=new.json", "--cr", "--backup", "--set", "city=Venice", "--json"});
+  EXPECT_EQ(set.action, Action::Set) << set.error;
+  EXPECT_EQ(set.set_from, "new.json");
+  EXPECT_TRUE(set.create);
+  EXPECT_TRUE(set.backup);
+  EXPECT_TRUE(set.json);
+  ASSERT_EQ(set.changes.size(), 1u);
+  EXPECT_EQ(set.changes[0].number, 3);
+  const CommandLine alone = ParseCommandLine(std::vector<std::string>{"--set-from", "-"});
+  EXPECT_EQ(alone.action, Action::Set);
+  EXPECT_TRUE(alone.changes.empty());
+  EXPECT_FALSE(alone.create || alone.backup);
+}
+
+// --help is made from the option table; this holds the two to each other, and to what
+// getopt takes, so an option cannot be added without its line in --help.
+TEST(CommandLineTest, TheOptionTableIsWhatHelpListsAndWhatTheParserTakes) {
+  const std::string help = HelpText();
+  std::vector<std::string> listed;
+  for (const OptionSpec& option : CommandLineOptions()) {
+    const std::string synopsis = "\n  " + OptionSynopsis(option);
+    EXPECT_NE(help.find(synopsis + " "), std::string::npos) << synopsis;
+    listed.push_back("--" + std::string(option.name));
+    // Every option is taken by its full name (with an argument where it needs one).
+    std::vector<std::string> arguments = {"--" + std::string(option.name)};
+    if (!option.argument.empty()) arguments.push_back(option.id == OptionId::Set ? "1=x" : "1");
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_TRUE(line.error.empty() || line.error.find("goes with") != std::string::npos)
+        << arguments[0] << ": " << line.error;
+  }
+  // Every long option --help names is one of the table's.
+  for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < help.size() &&
+           (std::isalnum(static_cast<unsigned char>(help[end])) || help[end] == '-'))
+      ++end;
+    const std::string name = help.substr(at, end - at);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end())
+        << name << " is in --help but not in the option table";
+    at = end - 2;
+  }
+}
+
+TEST(CommandLineTest, HelpGivesTheSavesOwnDefaultWait) {
+  EXPECT_NE(HelpText().find(std::to_string(kDefaultLockWaitMilliseconds / 1000) + " by default"),
+            std::string::npos);
 }
 
 TEST(CommandLineTest, WaitTakesWholeSecondsForTheFormOrSet) {
@@ -149,8 +232,8 @@ TEST(CommandLineTest, WaitTakesWholeSecondsForTheFormOrSet) {
       {{"--wait=86401"}, needs + "86401'"},
       {{"--wait=99999999999"}, needs + "99999999999'"},
       {{"--wait"}, "option '--wait' requires an argument"},
-      {{"--show", "--wait=1"}, "option '--wait' goes with --set or the form"},
-      {{"--check", "--wait=1"}, "option '--wait' goes with --set or the form"},
+      {{"--show", "--wait=1"}, "option '--wait' goes with --set, --set-from or the form"},
+      {{"--check", "--wait=1"}, "option '--wait' goes with --set, --set-from or the form"},
   };
   for (const auto& [arguments, error] : refused) {
     const CommandLine line = ParseCommandLine(arguments);
@@ -198,7 +281,11 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndSettingAndVersionTheProgramsVersion
     EXPECT_NE(help.find(std::to_string(n) + "  " + std::string(SettingKey(n))), std::string::npos)
         << n;
   }
-  EXPECT_EQ(VersionText(), "dornake-setup " DORNAKE_VERSION "\n");
+  const std::string version = VersionText();
+  EXPECT_TRUE(version.starts_with("dornake-setup " DORNAKE_VERSION "\n")) << version;
+  EXPECT_NE(version.find("\nCopyright (C) 2026 dornake-setup maintainers\n"), std::string::npos);
+  EXPECT_NE(version.find("\nLicense MIT: <https://opensource.org/license/mit>.\n"),
+            std::string::npos);
 }
 
 }  // namespace

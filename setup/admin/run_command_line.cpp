@@ -6,6 +6,9 @@
 #include "console/model/failure.h"
 #include "setup/admin/admin_commands.h"
 #include "setup/admin/command_line.h"
+#include "setup/admin/failure_reason.h"
+#include "setup/admin/setting_names.h"
+#include "setup/admin/settings_json.h"
 #include "setup/file/file_io.h"
 #include "setup/file/settings_file.h"
 
@@ -19,21 +22,56 @@ int RunAction(const CommandLine& line, CommandContext& context) {
   switch (line.action) {
     case Action::Show:
       return ShowSettings(context, line.json);
+    case Action::Get:
+      return GetSetting(context, line.get, line.json);
     case Action::Check:
-      return CheckSettings(context);
+      return CheckSettings(context, line.json);
     case Action::Set:
-      return SetSettings(context, line.changes, line.json, line.dry_run);
+      return SetSettings(context, line.changes,
+                         {.json = line.json,
+                          .dry_run = line.dry_run,
+                          .create = line.create,
+                          .backup = line.backup});
     default:
       return kExitFailure;
   }
 }
 
+// The changes of --set-from joined to those of --set; false, with the refusal told, when
+// the file cannot be read or holds no such settings.
+bool AddSetFrom(CommandLine& line, CommandLineSystem& system, CommandContext& context) {
+  if (line.set_from.empty()) return true;
+  const std::string shown = line.set_from == "-" ? "standard input" : "'" + line.set_from + "'";
+  std::string text;
+  if (const int read = system.read_input(line.set_from, text); read < 0) {
+    Complain(context, "--set-from: cannot read " + shown + ": " + std::strerror(-read));
+    return false;
+  }
+  JsonSettings json = ReadJsonSettings(text);
+  if (!json.refusal.empty()) {
+    Complain(context, "--set-from " + shown + ": " + json.refusal);
+    return false;
+  }
+  for (const SettingChange& change : json.changes) {
+    for (const SettingChange& given : line.changes) {
+      if (given.number == change.number) {
+        Complain(context, "--set-from " + shown + ": " + std::string(SettingKey(change.number)) +
+                              " is given by --set too");
+        return false;
+      }
+    }
+    line.changes.push_back(change);
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunCommandLine(std::span<const std::string> arguments, CommandLineSystem& system) {
-  const CommandLine line = ParseCommandLine(arguments);
-  CommandContext context{system.files, std::string(SettingsFileName), system.utf8, system.out,
-                         system.err};
+  CommandLine line = ParseCommandLine(arguments);
+  ReasonFileSystem files(system.files);
+  CommandContext context{
+      files, std::string(SettingsFileName), system.utf8, system.out, system.err, system.now};
   switch (line.action) {
     case Action::UsageError:
       Complain(context, line.error);
@@ -46,6 +84,7 @@ int RunCommandLine(std::span<const std::string> arguments, CommandLineSystem& sy
       system.out << VersionText();
       break;
     default: {
+      if (!AddSetFrom(line, system, context)) return kExitUsage;
       std::string folder;
       for (const std::string& directory : line.directories) {
         const int changed = system.change_directory(directory);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <ostream>
 #include <span>
@@ -21,10 +22,14 @@ struct CommandLineSystem {
   bool utf8 = false;  // whether the locale's character set is UTF-8
   std::ostream& out;
   std::ostream& err;
+  // The whole of a file, or of standard input for "-": 0 or minus the errno (ReadInput).
+  std::function<int(const std::string&, std::string&)> read_input;
+  std::function<std::time_t()> now;
 };
 
-// The program started with `arguments` (those after its name): parses them, goes to the
-// folder of each -C in turn, and runs what they ask for. Gives the exit status.
+// The program started with `arguments` (those after its name): parses them, reads the
+// file of --set-from (named from where the program started), goes to the folder of each
+// -C in turn, and runs what they ask for. Gives the exit status.
 int RunCommandLine(std::span<const std::string> arguments, CommandLineSystem& system);
 
 }  // namespace dornake

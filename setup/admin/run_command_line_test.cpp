@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "setup/admin/command_line.h"
+#include "setup/admin/input_file.h"
 #include "setup/file/file_lock.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
@@ -46,6 +47,16 @@ std::string AcmeJson(const std::string& indent, const std::string& tax = ".07") 
          "  \"company_phone\": \"555-0100\",\n" + indent +
          "  \"first_invoice_number\": \"1001\",\n" + indent + "  \"tax_percent\": \"" + tax +
          "\",\n" + indent + "  \"payable_to\": \"Acme\"\n" + indent + "}";
+}
+
+std::string JsonOfEmpty() {
+  std::string json = "{\n";
+  for (const char* key : {"company_name", "street_address", "city", "state_zip", "company_phone",
+                          "first_invoice_number", "tax_percent", "payable_to"}) {
+    json += "    \"" + std::string(key) + "\": \"\"" +
+            (std::string_view(key) == "payable_to" ? "\n" : ",\n");
+  }
+  return json + "  }";
 }
 
 std::string AcmeWithTax(const std::string& tax) {
@@ -85,9 +96,17 @@ class RunCommandLineTest : public ::testing::Test {
                              [this](std::int64_t wait) { return RunInteractive(wait); },
                              utf8,
                              out,
-                             err};
+                             err,
+                             ReadInput,
+                             [this] { return now_; }};
     const int status = RunCommandLine(arguments, system);
     return {status, out.str(), err.str()};
+  }
+
+  // The system of a run that needs no form and no clock.
+  CommandLineSystem SystemOver(FileSystem& files, std::ostream& out, std::ostream& err) {
+    return {files, change_directory_, [](std::int64_t) { return 0; }, true, out,
+            err,   ReadInput,         [] { return std::time_t(0); }};
   }
 
   int RunInteractive(std::int64_t wait) {
@@ -110,6 +129,7 @@ class RunCommandLineTest : public ::testing::Test {
     return ::chdir(path.c_str()) == 0 ? 0 : -errno;
   };
   std::optional<std::string> interactive_in_;
+  std::time_t now_ = 1798226400;  // 2026-12-25 19:20:00 UTC
   std::int64_t interactive_wait_ = -1;
 };
 
@@ -126,7 +146,12 @@ TEST_F(RunCommandLineTest, CommandLinesGiveTheirOutputStatusAndFile) {
   const Case cases[] = {
       {{"--show"}, kAcme, 0, kAcmeShown, "", {}},
       {{"--show", "--json"}, kAcme, 0, AcmeJson("") + "\n", "", {}},
-      {{"--show"}, {}, 1, "", "dornake-setup: DORNAKE.CFG: File not found\n", {}},
+      {{"--show"},
+       {},
+       1,
+       "",
+       "dornake-setup: DORNAKE.CFG: File not found (No such file or directory)\n",
+       {}},
       {{"--show", "--json"},
        "a\r\nb\r\nc\r\n",
        1,
@@ -134,7 +159,12 @@ TEST_F(RunCommandLineTest, CommandLinesGiveTheirOutputStatusAndFile) {
        "dornake-setup: DORNAKE.CFG: Input past end of file\n",
        {}},
       {{"--check"}, kAcme, 0, kCheckAllKept, "", {}},
-      {{"--check"}, {}, 1, "DORNAKE.CFG: does not load: File not found\n", "", {}},
+      {{"--check"},
+       {},
+       1,
+       "DORNAKE.CFG: does not load: File not found (No such file or directory)\n",
+       "",
+       {}},
       {{"--check"},
        "a,b,c,d,e,f,g",
        1,
@@ -162,8 +192,8 @@ TEST_F(RunCommandLineTest, CommandLinesGiveTheirOutputStatusAndFile) {
       {{"--set", "7=.06", "--json"},
        kAcme,
        0,
-       "{\n  \"changed\": true,\n  \"dry_run\": false,\n  \"changed_settings\": "
-       "[\"tax_percent\"],\n"
+       "{\n  \"changed\": true,\n  \"dry_run\": false,\n  \"created\": false,\n"
+       "  \"backup_file\": null,\n  \"changed_settings\": [\"tax_percent\"],\n"
        "  \"before\": " +
            AcmeJson("  ") + ",\n  \"after\": " + AcmeJson("  ", ".06") + "\n}\n",
        "",
@@ -171,12 +201,18 @@ TEST_F(RunCommandLineTest, CommandLinesGiveTheirOutputStatusAndFile) {
       {{"--set", "7=.07", "--json", "--dry-run"},
        kAcme,
        0,
-       "{\n  \"changed\": false,\n  \"dry_run\": true,\n  \"changed_settings\": [],\n"
+       "{\n  \"changed\": false,\n  \"dry_run\": true,\n  \"created\": false,\n"
+       "  \"backup_file\": null,\n  \"changed_settings\": [],\n"
        "  \"before\": " +
            AcmeJson("  ") + ",\n  \"after\": " + AcmeJson("  ") + "\n}\n",
        "",
        {}},
-      {{"--set", "7=.06"}, {}, 1, "", "dornake-setup: DORNAKE.CFG: File not found\n", {}},
+      {{"--set", "7=.06"},
+       {},
+       1,
+       "",
+       "dornake-setup: DORNAKE.CFG: File not found (No such file or directory)\n",
+       {}},
       {{"--set", "1=Smith, Jones & Co", "--set", "8= Smith ", "--set", "6="},
        kAcme,
        0,
@@ -293,10 +329,10 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     std::string words;
   };
   const Fault faults[] = {
-      {"write", ENOSPC, "Disk full"},
-      {"fsync", EIO, "Device I/O error"},
-      {"rename", EROFS, "Permission denied"},
-      {"open-write", EACCES, "Path/File access error"},
+      {"write", ENOSPC, "Disk full (No space left on device)"},
+      {"fsync", EIO, "Device I/O error (Input/output error)"},
+      {"rename", EROFS, "Permission denied (Read-only file system)"},
+      {"open-write", EACCES, "Path/File access error (Permission denied)"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.call);
@@ -304,8 +340,7 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     // Find the call's place in a run that succeeds, then fail it there.
     testing::FaultyFileSystem counting(RealFileSystem());
     std::ostringstream out, err;
-    CommandLineSystem system{counting, change_directory_, [](std::int64_t) { return 0; }, true, out,
-                             err};
+    CommandLineSystem system = SystemOver(counting, out, err);
     const std::vector<std::string> set = {"--set", "7=.06"};
     ASSERT_EQ(RunCommandLine(set, system), 0);
     const auto at = std::find(counting.calls().begin(), counting.calls().end(), fault.call);
@@ -315,8 +350,7 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     testing::FaultyFileSystem faulty(RealFileSystem());
     faulty.FailCall(static_cast<std::size_t>(at - counting.calls().begin()) + 1, fault.error);
     std::ostringstream faulty_out, faulty_err;
-    CommandLineSystem faulty_system{faulty, change_directory_, [](std::int64_t) { return 0; },
-                                    true,   faulty_out,        faulty_err};
+    CommandLineSystem faulty_system = SystemOver(faulty, faulty_out, faulty_err);
     EXPECT_EQ(RunCommandLine(set, faulty_system), 1);
     EXPECT_EQ(faulty_out.str(), "");
     EXPECT_EQ(faulty_err.str(), "dornake-setup: DORNAKE.CFG: " + fault.words + "\n");
@@ -343,7 +377,9 @@ TEST_F(RunCommandLineTest, EachDirectoryIsEnteredInTurnForTheCommandsAndTheInter
   ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
   const Outcome missing = Run({"-C", folder_.path() + "/shops", "--check"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, folder_.path() + "/shops/DORNAKE.CFG: does not load: File not found\n");
+  EXPECT_EQ(missing.out, folder_.path() +
+                             "/shops/DORNAKE.CFG: does not load: File not found (No such "
+                             "file or directory)\n");
 
   ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
   const Outcome interactive = Run({"-C", "shops", "-Cnorth"});
@@ -393,8 +429,7 @@ TEST_F(RunCommandLineTest, OutputThatCannotBeWrittenIsAFailureThatSaysWhetherThe
     WriteBytes("DORNAKE.CFG", kAcme);
     std::ostringstream out, err;
     out.setstate(std::ios::badbit);
-    CommandLineSystem system{files_, change_directory_, [](std::int64_t) { return 0; }, true, out,
-                             err};
+    CommandLineSystem system = SystemOver(files_, out, err);
     EXPECT_EQ(RunCommandLine(c.arguments, system), 1);
     EXPECT_EQ(err.str(), c.message);
     EXPECT_EQ(ReadFileBytes("DORNAKE.CFG") != kAcme, c.saved);
@@ -413,13 +448,307 @@ TEST_F(RunCommandLineTest, WaitGoesToTheSaveOfTheFormAndOfSet) {
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   const Outcome refused = Run({"--set", "7=.06", "--wait=0"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "dornake-setup: DORNAKE.CFG: Permission denied\n");
+  EXPECT_EQ(refused.err,
+            "dornake-setup: DORNAKE.CFG: Permission denied (another program holds a lock on it)\n");
   EXPECT_EQ(files_.slept(), 0);
   const Outcome waited = Run({"--set", "7=.06", "--wait=3"});
   EXPECT_EQ(waited.status, 1);
   EXPECT_EQ(files_.slept(), 3000);
   ::close(other);
   EXPECT_EQ(ReadFileBytes("DORNAKE.CFG"), kAcme);
+}
+
+// The options that read one value, load settings from JSON, make a missing file and keep
+// a backup: status, output, the file's bytes, and the files beside it.
+struct NewCase {
+  std::vector<std::string> arguments;
+  std::optional<std::string> file;  // DORNAKE.CFG before; none: no file
+  std::string json;                 // the file shop.json given to --set-from
+  int status;
+  std::string out;
+  std::string err;
+  std::optional<std::string> file_after;  // none: as it was
+  std::vector<std::string> entries;       // the folder's files after, shop.json left out
+};
+
+const std::string kBackup = "DORNAKE.CFG.2026-12-25@19:20:00~";
+
+TEST_F(RunCommandLineTest, NewOptionsGiveTheirOutputStatusFileAndBackup) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  const std::string empty_eight = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+  const std::vector<std::string> cfg = {"DORNAKE.CFG"};
+  const NewCase cases[] = {
+      {{"--get", "tax-percent"}, kAcme, "", 0, ".07\n", "", {}, cfg},
+      {{"--get", "1", "--json"}, kAcme, "", 0, "\"Acme Tools\"\n", "", {}, cfg},
+      {{"--get", "city"},
+       {},
+       "",
+       1,
+       "",
+       "dornake-setup: DORNAKE.CFG: File not found (No such file or directory)\n",
+       {},
+       {}},
+      {{"--get", "town"},
+       kAcme,
+       "",
+       2,
+       "",
+       "dornake-setup: --get: no setting is named 'town'\n" + kTry,
+       {},
+       cfg},
+      {{"--check", "--json"},
+       kAcme,
+       "",
+       0,
+       "{\n  \"loads\": true,\n  \"failure\": null,\n  \"survives_save\": true,\n"
+       "  \"changed_by_save\": []\n}\n",
+       "",
+       {},
+       cfg},
+      {{"--check", "--json"},
+       "a\r\nb\r\n",
+       "",
+       1,
+       "{\n  \"loads\": false,\n  \"failure\": \"Input past end of file\",\n"
+       "  \"survives_save\": false,\n  \"changed_by_save\": []\n}\n",
+       "",
+       {},
+       cfg},
+      {{"--set-from", "shop.json"},
+       kAcme,
+       R"({"tax_percent": ".06"})",
+       0,
+       "7 Tax Percent (.07): \".07\" -> \".06\"\nDORNAKE.CFG saved\n",
+       "",
+       AcmeWithTax(".06"),
+       cfg},
+      {{"--set-from", "shop.json", "--set", "city=Venice"},
+       kAcme,
+       "{\n \"company_name\": \"Caf\\u00e9, \\\"Bar\\\"\"\n}",
+       2,
+       "",
+       "dornake-setup: company_name: refused: the value would load back as \"Café\": a value "
+       "with a double quote is saved without quotes, so it may not begin with a double quote, a "
+       "space or a tab, end with a space, or hold a comma or a line break\n",
+       {},
+       cfg},
+      {{"--set-from", "shop.json"},
+       kAcme,
+       R"({"tax_percent": 0.06})",
+       2,
+       "",
+       "dornake-setup: --set-from 'shop.json': tax_percent: the value must be a JSON string, in "
+       "double quotes, not a number\n",
+       {},
+       cfg},
+      {{"--set-from", "shop.json"},
+       kAcme,
+       R"({"payable_to": true})",
+       2,
+       "",
+       "dornake-setup: --set-from 'shop.json': payable_to: the value must be a JSON string, in "
+       "double quotes, not true or false\n",
+       {},
+       cfg},
+      {{"--set-from", "shop.json"},
+       kAcme,
+       R"({"town": "x"})",
+       2,
+       "",
+       "dornake-setup: --set-from 'shop.json': no setting is named 'town'\n",
+       {},
+       cfg},
+      {{"--set-from", "shop.json"},
+       kAcme,
+       R"({"city": "a", "city": "b"})",
+       2,
+       "",
+       "dornake-setup: --set-from 'shop.json': city is given twice\n",
+       {},
+       cfg},
+      {{"--set-from", "shop.json", "--set", "3=x"},
+       kAcme,
+       R"({"city": "a"})",
+       2,
+       "",
+       "dornake-setup: --set-from 'shop.json': city is given by --set too\n",
+       {},
+       cfg},
+      {{"--set-from", "shop.json"},
+       kAcme,
+       R"(["city"])",
+       2,
+       "",
+       "dornake-setup: --set-from 'shop.json': the settings must be a JSON object: {\"city\": "
+       "\"...\"}\n",
+       {},
+       cfg},
+      {{"--set-from", "shop.json"},
+       kAcme,
+       R"({"city": "a"} x)",
+       2,
+       "",
+       "dornake-setup: --set-from 'shop.json': nothing may follow the object\n",
+       {},
+       cfg},
+      {{"--set-from", "missing.json"},
+       kAcme,
+       "",
+       2,
+       "",
+       "dornake-setup: --set-from: cannot read 'missing.json': No such file or directory\n",
+       {},
+       cfg},
+      {{"--set", "city=Venice", "--create"},
+       {},
+       "",
+       0,
+       "3 City: \"\" -> \"Venice\"\nDORNAKE.CFG created\n",
+       "",
+       "\r\n\r\nVenice\r\n\r\n\r\n\r\n\r\n\r\n",
+       cfg},
+      {{"--set", "city=", "--create", "--json"},
+       {},
+       "",
+       0,
+       "{\n  \"changed\": true,\n  \"dry_run\": false,\n  \"created\": true,\n"
+       "  \"backup_file\": null,\n  \"changed_settings\": [],\n  \"before\": " +
+           JsonOfEmpty() + ",\n  \"after\": " + JsonOfEmpty() + "\n}\n",
+       "",
+       empty_eight,
+       cfg},
+      {{"--set", "city=Venice", "--create", "--dry-run"},
+       {},
+       "",
+       0,
+       "3 City: \"\" -> \"Venice\"\ndry run: DORNAKE.CFG not created\n",
+       "",
+       {},
+       {}},
+      {{"--set", "city=Venice", "--create"},
+       kAcme,
+       "",
+       0,
+       "3 City: \"Sarasota\" -> \"Venice\"\nDORNAKE.CFG saved\n",
+       "",
+       "Acme Tools\r\n12 Main St\r\nVenice\r\nFL 34236\r\n555-0100\r\n1001\r\n.07\r\nAcme\r\n",
+       cfg},
+      {{"--set", "7=.06", "--backup"},
+       kAcme,
+       "",
+       0,
+       "7 Tax Percent (.07): \".07\" -> \".06\"\nDORNAKE.CFG saved\nthe old one kept as " +
+           kBackup + "\n",
+       "",
+       AcmeWithTax(".06"),
+       {"DORNAKE.CFG", kBackup}},
+      {{"--set", "7=.07", "--backup"},
+       kAcme,
+       "",
+       0,
+       "DORNAKE.CFG already holds these settings: nothing written\n",
+       "",
+       {},
+       cfg},
+      {{"--set", "7=.06", "--backup", "--dry-run"},
+       kAcme,
+       "",
+       0,
+       "7 Tax Percent (.07): \".07\" -> \".06\"\ndry run: DORNAKE.CFG not written\n",
+       "",
+       {},
+       cfg},
+      {{"--set", "7=.06", "--backup", "--create"},
+       {},
+       "",
+       0,
+       "7 Tax Percent (.07): \"\" -> \".06\"\nDORNAKE.CFG created\n",
+       "",
+       "\r\n\r\n\r\n\r\n\r\n\r\n.06\r\n\r\n",
+       cfg},
+  };
+  for (const NewCase& c : cases) {
+    std::string trace;
+    for (const std::string& argument : c.arguments) trace += " " + Shown(argument);
+    SCOPED_TRACE(trace);
+    for (const std::string& name : testing::EntryNames(".")) ::unlink(name.c_str());
+    if (c.file) WriteBytes("DORNAKE.CFG", *c.file);
+    if (!c.json.empty()) WriteBytes("shop.json", c.json);
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    ::unlink("shop.json");
+    const std::optional<std::string> expected = c.file_after ? c.file_after : c.file;
+    EXPECT_EQ(testing::EntryNames("."), c.entries);
+    if (expected) {
+      EXPECT_EQ(Shown(ReadFileBytes("DORNAKE.CFG")), Shown(*expected));
+    }
+    if (std::find(c.entries.begin(), c.entries.end(), kBackup) != c.entries.end()) {
+      EXPECT_EQ(Shown(ReadFileBytes(kBackup)), Shown(*c.file)) << "the backup holds the old bytes";
+    }
+  }
+}
+
+TEST_F(RunCommandLineTest, ABackupKeepsTheModeAndEveryBackupOfTheSameSecond) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  WriteBytes("DORNAKE.CFG", kAcme);
+  ASSERT_EQ(::chmod("DORNAKE.CFG", 0640), 0);
+  for (const char* tax : {".06", ".05", ".04"}) {
+    const Outcome outcome = Run({"--set", std::string("7=") + tax, "--backup", "--json"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+  }
+  const std::string second = "DORNAKE.CFG.2026-12-25@19:20:00.1~";
+  const std::string third = "DORNAKE.CFG.2026-12-25@19:20:00.2~";
+  EXPECT_EQ(testing::EntryNames("."),
+            (std::vector<std::string>{"DORNAKE.CFG", second, third, kBackup}));
+  EXPECT_EQ(ReadFileBytes(kBackup), kAcme);
+  EXPECT_EQ(ReadFileBytes(second), AcmeWithTax(".06"));
+  EXPECT_EQ(ReadFileBytes(third), AcmeWithTax(".05"));
+  struct stat status {};
+  ASSERT_EQ(::stat(third.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+  const Outcome json = Run({"-C", ".", "--set", "7=.03", "--backup", "--json"});
+  EXPECT_NE(json.out.find("\"backup_file\": \"./DORNAKE.CFG.2026-12-25@19:20:00.3~\""),
+            std::string::npos)
+      << json.out;
+}
+
+TEST_F(RunCommandLineTest, ACreatedFileTakesItsModeFromTheUmask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+    ::unlink("DORNAKE.CFG");
+    const testing::ScopedUmask umask(mask);
+    ASSERT_EQ(Run({"--create", "--set", "city=Venice"}).status, 0);
+    struct stat status {};
+    ASSERT_EQ(::stat("DORNAKE.CFG", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+  }
+}
+
+TEST_F(RunCommandLineTest, ABackupThatFailsWritesNothing) {
+  WriteBytes("DORNAKE.CFG", kAcme);
+  const std::vector<std::string> set = {"--set", "7=.06", "--backup"};
+  // The backup is the first file the run creates.
+  const std::size_t before = files_.calls().size();
+  ASSERT_EQ(Run(set).status, 0);
+  const auto at =
+      std::find(files_.calls().begin() + static_cast<long>(before), files_.calls().end(), "create");
+  ASSERT_NE(at, files_.calls().end());
+  for (const std::string& name : testing::EntryNames(".")) ::unlink(name.c_str());
+  WriteBytes("DORNAKE.CFG", kAcme);
+
+  testing::FaultyFileSystem faulty(RealFileSystem());
+  faulty.FailCall(static_cast<std::size_t>(at - files_.calls().begin()) - before + 1, ENOSPC);
+  std::ostringstream out, err;
+  CommandLineSystem system = SystemOver(faulty, out, err);
+  EXPECT_EQ(RunCommandLine(set, system), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(ReadFileBytes("DORNAKE.CFG"), kAcme);
+  EXPECT_EQ(testing::EntryNames("."), std::vector<std::string>{"DORNAKE.CFG"});
+  EXPECT_TRUE(err.str().starts_with("dornake-setup: DORNAKE.CFG: no backup made (")) << err.str();
 }
 
 }  // namespace
