@@ -1,5 +1,5 @@
 # The set-up commands of the README. Each builds what it needs first.
-.PHONY: all build demo test test-sanitize bench fuzz package screenshot deps clean
+.PHONY: all build demo test test-sanitize test-clang bench fuzz package screenshot deps clean
 
 all: build
 
@@ -28,6 +28,13 @@ test-sanitize: deps
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
+# The same build and tests with clang, warnings as errors (build-clang).
+test-clang: deps
+	scripts/install-deps.sh clang
+	cmake --preset clang
+	cmake --build --preset clang
+	ctest --preset clang
+
 # Benchmarks of the real program (not part of test): prints a table, writes build/bench.json.
 bench: deps
 	scripts/bench.sh
@@ -45,4 +52,4 @@ screenshot: build
 	scripts/screenshot.sh
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-clang build-fuzz

@@ -1,3 +1,20 @@
+# The tests of a gtest program, each a test of ctest that finds the built programs and is
+# followed by the check that no process it started is left (no_process_left).
+function(dornake_discover_tests target)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 30
+    PROPERTIES ENVIRONMENT "DORNAKE_BINARY_DIR=${PROJECT_BINARY_DIR}"
+               FIXTURES_REQUIRED dornake_processes)
+endfunction()
+
+# The tests added so far in this folder by add_test, followed by that check too.
+function(dornake_process_check_follows)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  list(REMOVE_ITEM tests no_process_left)
+  if(tests)
+    set_property(TEST ${tests} APPEND PROPERTY FIXTURES_REQUIRED dornake_processes)
+  endif()
+endfunction()
+
 # A layer folder: a static library of its *.cpp files, its tests left out.
 function(dornake_layer name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
@@ -48,8 +65,7 @@ function(dornake_component name)
         endif()
       endforeach()
       dornake_target_flags(${name}_tests)
-      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 30
-        PROPERTIES ENVIRONMENT "DORNAKE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+      dornake_discover_tests(${name}_tests)
     endif()
   endif()
 endfunction()

@@ -5,6 +5,11 @@ function(dornake_target_flags target)
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
     -Wimplicit-fallthrough)
+  # GCC 12 at -O3 takes "text" + std::string for an overlapping copy (GCC bug 105651):
+  # every such sum would be a warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(DORNAKE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -13,6 +18,14 @@ endfunction()
 if(DORNAKE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# The fuzz build: every library with the fuzzer's coverage and the sanitizers, every
+# program with the sanitizers' runtimes; the fuzz targets add libFuzzer itself.
+if(DORNAKE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 # Hardened as Debian builds its packages (dpkg-buildflags with hardening=+all): checked

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command/interpreter.h"
+#include "command/command_context.h"
 
 namespace dornake::command {
 

@@ -10,7 +10,7 @@ namespace {
 using dornake::testing::BinaryDirectory;
 using dornake::testing::kOwnerReadWrite;
 using dornake::testing::ProgramRun;
-using dornake::testing::ReadFileOrNothing;
+using dornake::testing::ReadFileBytes;
 using dornake::testing::TempDirectory;
 
 namespace fs = std::filesystem;
@@ -57,8 +57,8 @@ TEST_F(StandInInterpreter, HandsTheManualToLpFirstOnThePath) {
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, "request id is fake-1 (1 file(s))\nDORNAKE2.DOC sent to the printer\n");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ReadFileOrNothing(record.string() + ".args"), "dornake2.doc\n");
-  EXPECT_EQ(ReadFileOrNothing(record.string() + ".input"), manual);
+  EXPECT_EQ(ReadFileBytes(record.string() + ".args"), "dornake2.doc\n");
+  EXPECT_EQ(ReadFileBytes(record.string() + ".input"), manual);
   EXPECT_FALSE(fs::exists(spool_.path() / "lpr.args")) << "lpr ran as well";
 }
 
@@ -71,8 +71,8 @@ TEST_F(StandInInterpreter, TakesLprWithoutLp) {
       Run({"/C", "COPY", "DORNAKE2.DOC", "PRN"}, (spool_.path() / "bin").string());
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(ReadFileOrNothing(record.string() + ".args"), "DORNAKE2.DOC\n");
-  EXPECT_EQ(ReadFileOrNothing(record.string() + ".input"), "manual");
+  EXPECT_EQ(ReadFileBytes(record.string() + ".args"), "DORNAKE2.DOC\n");
+  EXPECT_EQ(ReadFileBytes(record.string() + ".input"), "manual");
 }
 
 TEST_F(StandInInterpreter, SaysWhenTheFileOrTheSpoolerOrThePrinterIsMissing) {

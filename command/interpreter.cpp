@@ -1,16 +1,10 @@
 #include "command/interpreter.h"
 
-#include <algorithm>
-
 #include "command/copy_command.h"
 
 namespace dornake::command {
 
 namespace {
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The words after /C.
 int CarryOut(const std::vector<std::string>& words, const CommandContext& context) {
@@ -41,11 +35,6 @@ std::string HelpText() {
 
 std::string VersionLine() {
   return std::string("dornake-command ") + DORNAKE_VERSION;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 int RunCommandLine(const std::vector<std::string>& words, const CommandContext& context) {

@@ -1,26 +1,12 @@
 #pragma once
 
-#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "command/command_system.h"
+#include "command/command_context.h"
 
 namespace dornake::command {
-
-// Exit statuses of the interpreter.
-inline constexpr int kCommandDone = 0;
-inline constexpr int kCommandFailed = 1;
-inline constexpr int kCommandNotUnderstood = 2;
-
-// What a command works with: the environment it was given, the system calls and the
-// two output streams.
-struct CommandContext {
-  std::vector<std::string> environment;  // "NAME=value"
-  CommandSystem& system;
-  std::ostream& out;
-  std::ostream& err;
-};
 
 // Carries out a command line of the form /C <command> <operands...>, one word per
 // argument (the program's own name not included), and gives the exit status. The
@@ -32,11 +18,6 @@ struct CommandContext {
 // `out`.
 int RunCommandLine(const std::vector<std::string>& words, const CommandContext& context);
 
-// Whether `a` and `b` are the same text when ASCII letters are taken without case.
-bool SameIgnoringCase(std::string_view a, std::string_view b);
-
-// Prefix of every message of the interpreter.
-inline constexpr std::string_view kMessagePrefix = "dornake-command: ";
 inline constexpr std::string_view kPressAnyKey = "Press any key to continue";
 inline constexpr std::string_view kUsage = "usage: dornake-command /C COPY <file> LPT1:";
 // What --help writes.

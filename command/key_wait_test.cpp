@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,6 +12,8 @@
 #include <future>
 #include <string>
 #include <string_view>
+
+#include "testing/pseudo_terminal.h"
 
 namespace dornake::command {
 namespace {
@@ -26,13 +27,8 @@ constexpr std::string_view kPrompt = "Press a key";
 class KeyWaitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(tcgetattr(slave_, &usual_), 0);
     ASSERT_EQ(usual_.c_lflag & kLineModes, kLineModes);
-  }
-  void TearDown() override {
-    close(master_);
-    close(slave_);
   }
 
   void Type(const std::string& bytes) {
@@ -100,8 +96,9 @@ class KeyWaitTest : public ::testing::Test {
     return left;
   }
 
-  int master_ = -1;
-  int slave_ = -1;
+  testing::PseudoTerminal terminal_;
+  const int master_ = terminal_.master();
+  const int slave_ = terminal_.slave();
   termios usual_{};
 };
 

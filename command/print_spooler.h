@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command/interpreter.h"
+#include "command/command_context.h"
 
 namespace dornake::command {
 

@@ -6,23 +6,28 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "e2e/harness/screen_assertions.h"
-#include "e2e/testing/program_output.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/run_program.h"
 
 namespace dornake::e2e {
 namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-ProgramOutput RunSetup(const std::vector<std::string>& arguments) {
-  return RunProgram(SetupProgram(), arguments, TerminalEnvironment());
+using testing::ProgramRun;
+
+ProgramRun RunSetup(const std::vector<std::string>& arguments) {
+  return RunWithoutTerminal(SetupProgram(), arguments);
 }
 
-std::string Described(const ProgramOutput& run) {
-  return "status " + std::to_string(run.status) + "\nout:\n" + run.out + "err:\n" + run.err;
+std::string Described(const ProgramRun& run) {
+  return "status " + std::to_string(run.exit_status) + "\nout:\n" + run.out + "err:\n" + run.err;
 }
 
 TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
@@ -31,13 +36,13 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
   folder.Write("DORNAKE.CFG", config);
   const std::string dir = folder.path().string();
 
-  const ProgramOutput help = RunSetup({"--help"});
-  EXPECT_EQ(help.status, 0);
+  const ProgramRun help = RunSetup({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR] [--wait=SECONDS]\n")) << help.out;
   EXPECT_EQ(help.err, "");
 
-  const ProgramOutput version = RunSetup({"--version"});
-  EXPECT_EQ(version.status, 0);
+  const ProgramRun version = RunSetup({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
   EXPECT_TRUE(version.out.starts_with("dornake-setup " DORNAKE_VERSION "\nCopyright (C) "))
       << version.out;
 
@@ -49,8 +54,8 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
        "dornake-setup: --show and --set cannot be combined\n"},
   };
   for (const auto& [arguments, message] : errors) {
-    const ProgramOutput run = RunSetup(arguments);
-    EXPECT_EQ(run.status, 2) << Described(run);
+    const ProgramRun run = RunSetup(arguments);
+    EXPECT_EQ(run.exit_status, 2) << Described(run);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, message + "Try 'dornake-setup --help'\n");
   }
@@ -80,15 +85,15 @@ TEST(CommandLineRunTest, AwkwardValuesAreSavedShownAsJsonAndOnTheFormAndKeptByTh
   std::vector<std::string> arguments = {"--directory=" + folder.path().string()};
   for (int n = 1; n <= 8; ++n)
     arguments.push_back("--set=" + std::to_string(n) + "=" + kAwkward[n - 1].given);
-  const ProgramOutput set = RunSetup(arguments);
-  ASSERT_EQ(set.status, 0) << Described(set);
+  const ProgramRun set = RunSetup(arguments);
+  ASSERT_EQ(set.exit_status, 0) << Described(set);
   std::string expected_file;
   for (const Awkward& value : kAwkward) expected_file += value.stored + "\r\n";
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), expected_file);
 
   // What --show --json gives is what was set, read by a JSON reader of its own.
-  const ProgramOutput json = RunSetup({"-C", folder.path().string(), "--show", "--json"});
-  ASSERT_EQ(json.status, 0) << Described(json);
+  const ProgramRun json = RunSetup({"-C", folder.path().string(), "--show", "--json"});
+  ASSERT_EQ(json.exit_status, 0) << Described(json);
   if (::access(kPython, X_OK) == 0) {
     folder.Write("shown.json", json.out);
     std::string given;
@@ -99,9 +104,8 @@ TEST(CommandLineRunTest, AwkwardValuesAreSavedShownAsJsonAndOnTheFormAndKeptByTh
         "shown = json.load(open(sys.argv[1], encoding='utf-8'))\n"
         "given = open(sys.argv[2], 'rb').read().decode('utf-8').split('\\0')[:8]\n"
         "print(list(shown.values()) == given and list(shown)[0] == 'company_name')\n";
-    const ProgramOutput check =
-        RunProgram(kPython, {"-c", script, folder.File("shown.json"), folder.File("given")},
-                   TerminalEnvironment());
+    const ProgramRun check = RunWithoutTerminal(
+        kPython, {"-c", script, folder.File("shown.json"), folder.File("given")});
     EXPECT_EQ(check.out, "True\n") << check.err << json.out;
   }
 
@@ -126,8 +130,8 @@ TEST(CommandLineRunTest, EveryByteComesOutAsJsonAndGoesBackThroughSet) {
   settings[0] = "\"" + all.substr(0, 127) + "\"";
   settings[7] = "\"" + all.substr(127) + "\"";
   folder.Write("DORNAKE.CFG", ConfigBytes(settings));
-  const ProgramOutput json = RunSetup({"-C", folder.path().string(), "--show", "--json"});
-  ASSERT_EQ(json.status, 0) << Described(json);
+  const ProgramRun json = RunSetup({"-C", folder.path().string(), "--show", "--json"});
+  ASSERT_EQ(json.exit_status, 0) << Described(json);
   folder.Write("shown.json", json.out);
 
   // Python's own code page 437 is the measure; the values come back as UTF-8 arguments.
@@ -140,20 +144,17 @@ TEST(CommandLineRunTest, EveryByteComesOutAsJsonAndGoesBackThroughSet) {
       "open(sys.argv[3], 'wb').write(shown['company_name'].encode('utf-8'))\n"
       "open(sys.argv[4], 'wb').write(shown['payable_to'].encode('utf-8'))\n";
   folder.Write("raw", all);
-  const ProgramOutput check =
-      RunProgram(kPython,
-                 {"-c", script, folder.File("shown.json"), folder.File("raw"), folder.File("one"),
-                  folder.File("eight")},
-                 TerminalEnvironment());
+  const ProgramRun check =
+      RunWithoutTerminal(kPython, {"-c", script, folder.File("shown.json"), folder.File("raw"),
+                                   folder.File("one"), folder.File("eight")});
   EXPECT_EQ(check.out, "ok") << check.err << json.out;
 
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
-  const ProgramOutput set =
-      RunSetup({"-C", folder.path().string(), "--set", "1=" + folder.Read("one"), "--set",
-                "8=" + folder.Read("eight")});
-  ASSERT_EQ(set.status, 0) << Described(set);
+  const ProgramRun set = RunSetup({"-C", folder.path().string(), "--set", "1=" + folder.Read("one"),
+                                   "--set", "8=" + folder.Read("eight")});
+  ASSERT_EQ(set.exit_status, 0) << Described(set);
   EXPECT_EQ(set.out.find('\x1b'), std::string::npos) << "no control byte reaches the terminal";
-  const ProgramOutput again = RunSetup({"-C", folder.path().string(), "--show", "--json"});
+  const ProgramRun again = RunSetup({"-C", folder.path().string(), "--show", "--json"});
   EXPECT_EQ(again.out, json.out);
 }
 
@@ -162,15 +163,15 @@ TEST(CommandLineRunTest, ASecondIdenticalSetWritesNothing) {
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   const std::vector<std::string> set = {"-C",    folder.path().string(), "--set", "tax-percent=.06",
                                         "--set", "1=Smith, Jones & Co",  "--json"};
-  const ProgramOutput first = RunSetup(set);
-  ASSERT_EQ(first.status, 0) << Described(first);
+  const ProgramRun first = RunSetup(set);
+  ASSERT_EQ(first.exit_status, 0) << Described(first);
   EXPECT_TRUE(first.out.starts_with("{\n  \"changed\": true,")) << first.out;
   const std::string saved = folder.Read("DORNAKE.CFG");
 
   const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, folder.File("DORNAKE.CFG").c_str(), long_ago, 0), 0);
-  const ProgramOutput second = RunSetup(set);
-  EXPECT_EQ(second.status, 0) << Described(second);
+  const ProgramRun second = RunSetup(set);
+  EXPECT_EQ(second.exit_status, 0) << Described(second);
   EXPECT_TRUE(second.out.starts_with("{\n  \"changed\": false,")) << second.out;
   struct stat status {};
   ASSERT_EQ(::stat(folder.File("DORNAKE.CFG").c_str(), &status), 0);
@@ -204,16 +205,16 @@ TEST(CommandLineRunTest, AFileThatMayNotBeWrittenFailsTheSetWithTheFormsWords) {
   const std::vector<std::string> as_nobody = AsNobody(SetupProgram());
   std::vector<std::string> set = as_nobody;
   set.insert(set.end(), {"-C", dir, "--set", "7=.06"});
-  const ProgramOutput failed = RunProgram(kDropToNobody, set, TerminalEnvironment());
-  EXPECT_EQ(failed.status, 1) << Described(failed);
+  const ProgramRun failed = RunWithoutTerminal(kDropToNobody, set);
+  EXPECT_EQ(failed.exit_status, 1) << Described(failed);
   EXPECT_EQ(failed.err,
             "dornake-setup: " + dir + "/DORNAKE.CFG: Path/File access error (Permission denied)\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 
   std::vector<std::string> check = as_nobody;
   check.insert(check.end(), {"-C", dir, "--check"});
-  const ProgramOutput checked = RunProgram(kDropToNobody, check, TerminalEnvironment());
-  EXPECT_EQ(checked.status, 0) << Described(checked) << "a read-only file loads";
+  const ProgramRun checked = RunWithoutTerminal(kDropToNobody, check);
+  EXPECT_EQ(checked.exit_status, 0) << Described(checked) << "a read-only file loads";
 }
 
 // ulimit -f (512 bytes, room for the message but not for the settings): the save meets
@@ -224,12 +225,10 @@ TEST(CommandLineRunTest, AFileSizeLimitFailsTheSetAsAFullDisk) {
   folder.Write("DORNAKE.CFG", config);
   const std::string dir = folder.path().string();
   const std::string long_value(255, 'x');
-  const ProgramOutput run =
-      RunProgram("/bin/sh",
-                 {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", SetupProgram(), "-C", dir, "--set",
-                  "1=" + long_value, "--set", "2=" + long_value, "--set", "3=" + long_value},
-                 TerminalEnvironment());
-  EXPECT_EQ(run.status, 1) << Described(run);
+  const ProgramRun run = RunWithoutTerminal(
+      "/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", SetupProgram(), "-C", dir, "--set",
+                  "1=" + long_value, "--set", "2=" + long_value, "--set", "3=" + long_value});
+  EXPECT_EQ(run.exit_status, 1) << Described(run);
   EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Disk full (File too large)\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 }
@@ -240,38 +239,36 @@ TEST(CommandLineRunTest, ANewShopFromJsonOnStandardInputThenABackup) {
   testing::TempDirectory folder;
   const std::string dir = folder.path().string();
   folder.Write("shop.json", R"({"company_name": "Caf\u00e9 Venezia", "city": "Venice"})");
-  const ProgramOutput created =
-      RunProgram("/bin/sh",
-                 {"-c", "exec \"$0\" \"$@\" < \"$DIR/shop.json\"", SetupProgram(), "-C",
-                  dir + "/new", "--set-from", "-", "--create"},
-                 [&] {
-                   std::vector<std::string> environment = TerminalEnvironment();
-                   environment.push_back("DIR=" + dir);
-                   return environment;
-                 }());
-  EXPECT_EQ(created.status, 1) << Described(created) << "-C of a missing folder fails";
+  const ProgramRun created = testing::RunProgram(
+      "/bin/sh",
+      {"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$DIR/shop.json\"", SetupProgram(), "-C",
+       dir + "/new", "--set-from", "-", "--create"},
+      [&] {
+        std::vector<std::string> environment = TerminalEnvironment();
+        environment.push_back("DIR=" + dir);
+        return environment;
+      }(),
+      std::filesystem::current_path());
+  EXPECT_EQ(created.exit_status, 1) << Described(created) << "-C of a missing folder fails";
   ASSERT_EQ(::mkdir((dir + "/new").c_str(), 0755), 0);
-  const ProgramOutput made =
-      RunProgram("/bin/sh",
-                 {"-c", "cd \"$0\" && exec \"$1\" -C new --set-from - --create --json < shop.json",
-                  dir, SetupProgram()},
-                 TerminalEnvironment());
-  EXPECT_EQ(made.status, 0) << Described(made);
+  const ProgramRun made = RunWithoutTerminal(
+      "/bin/sh", {"-c", "cd \"$0\" && exec \"$1\" -C new --set-from - --create --json < shop.json",
+                  dir, SetupProgram()});
+  EXPECT_EQ(made.exit_status, 0) << Described(made);
   EXPECT_NE(made.out.find("\"created\": true"), std::string::npos) << made.out;
   EXPECT_EQ(folder.Read("new/DORNAKE.CFG"),
             "Caf\x82 Venezia\r\n\r\nVenice\r\n\r\n\r\n\r\n\r\n\r\n");
 
-  const ProgramOutput changed = RunProgram(
+  const ProgramRun changed = RunWithoutTerminal(
       "/bin/sh",
       {"-c", "cd \"$0\" && exec \"$1\" -C new --set-from shop.json --set 3=Bologna --backup", dir,
-       SetupProgram()},
-      TerminalEnvironment());
-  EXPECT_EQ(changed.status, 2) << Described(changed);
+       SetupProgram()});
+  EXPECT_EQ(changed.exit_status, 2) << Described(changed);
   EXPECT_EQ(changed.err, "dornake-setup: --set-from 'shop.json': city is given by --set too\n");
 
-  const ProgramOutput backed_up =
+  const ProgramRun backed_up =
       RunSetup({"-C", dir + "/new", "--set", "3=Bologna", "--backup", "--json"});
-  EXPECT_EQ(backed_up.status, 0) << Described(backed_up);
+  EXPECT_EQ(backed_up.exit_status, 0) << Described(backed_up);
   const std::size_t at = backed_up.out.find("\"backup_file\": \"");
   ASSERT_NE(at, std::string::npos) << backed_up.out;
   const std::string name =
@@ -279,7 +276,7 @@ TEST(CommandLineRunTest, ANewShopFromJsonOnStandardInputThenABackup) {
   EXPECT_TRUE(name.starts_with(dir + "/new/DORNAKE.CFG.") && name.ends_with("~")) << name;
   EXPECT_EQ(folder.Read(name.substr(dir.size() + 1)),
             "Caf\x82 Venezia\r\n\r\nVenice\r\n\r\n\r\n\r\n\r\n\r\n");
-  const ProgramOutput got = RunSetup({"-C", dir + "/new", "--get", "city"});
+  const ProgramRun got = RunSetup({"-C", dir + "/new", "--get", "city"});
   EXPECT_EQ(got.out, "Bologna\n") << Described(got);
 }
 
@@ -289,11 +286,10 @@ TEST(CommandLineRunTest, OutputToAFullDeviceAfterTheSaveSaysTheFileWasSaved) {
   testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
   const std::string dir = folder.path().string();
-  const ProgramOutput run = RunProgram(
+  const ProgramRun run = RunWithoutTerminal(
       "/bin/sh",
-      {"-c", "exec \"$0\" \"$@\" >/dev/full", SetupProgram(), "-C", dir, "--set", "1=Acme"},
-      TerminalEnvironment());
-  EXPECT_EQ(run.status, 1) << Described(run);
+      {"-c", "exec \"$0\" \"$@\" >/dev/full", SetupProgram(), "-C", dir, "--set", "1=Acme"});
+  EXPECT_EQ(run.exit_status, 1) << Described(run);
   EXPECT_EQ(run.err,
             "dornake-setup: " + dir +
                 "/DORNAKE.CFG saved, but cannot write the output: No space left on device\n");

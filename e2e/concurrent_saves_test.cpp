@@ -119,12 +119,7 @@ class Readers {
     for (int i = 0; i < kReaders; ++i) {
       threads_.emplace_back([this, path, &allowed] {
         while (!stop_) {
-          std::string content;
-          try {
-            content = testing::ReadFileBytes(path);
-          } catch (...) {
-            content = "<unreadable>";
-          }
+          const std::string content = testing::ReadFileBytes(path);
           ++reads_;
           if (allowed.count(content) == 0) ++torn_;
         }

@@ -47,7 +47,7 @@ class Reader {
       : thread_([this, path = std::move(path), &allowed] {
           while (!stop_) {
             ++reads_;
-            if (!Whole(testing::ReadFileOrNothing(path), allowed)) ++torn_;
+            if (!Whole(testing::ReadFileBytes(path), allowed)) ++torn_;
           }
         }) {}
   ~Reader() { Stop(); }

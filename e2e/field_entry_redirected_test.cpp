@@ -1,22 +1,19 @@
 // The built program with standard input redirected from a file and no terminal at all:
 // the bytes are the keys, and the saved file shows what the entry lines made of them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/model/failure.h"
 #include "e2e/testing/setup_run.h"
+#include "process/process_strings.h"
+#include "testing/run_program.h"
 #include "testing/temp_directory.h"
 
 namespace dornake {
@@ -33,41 +30,19 @@ struct ProgramEnd {
 // that no controlling terminal can be opened; files it writes may grow to `size_limit`.
 ProgramEnd RunWithKeys(const testing::TempDirectory& folder, std::string_view keys,
                        rlim_t size_limit = RLIM_INFINITY) {
-  folder.Write("keys.in", keys);
+  testing::RunOptions options;
+  options.input = folder.Write("keys.in", keys);
+  options.own_session = true;
+  options.file_size_limit = size_limit;
+  options.output = folder.path() / "output";
+  options.deadline = std::chrono::milliseconds(kRunTimeoutMs);
   const std::string binary = e2e::SetupProgram();
-  const std::string directory = folder.path();
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    if (chdir(directory.c_str()) != 0) _exit(119);
-    const int in = open("keys.in", O_RDONLY);
-    const int out = open("output", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0) _exit(120);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(out, STDERR_FILENO);
-    rlimit size{};
-    getrlimit(RLIMIT_FSIZE, &size);
-    size.rlim_cur = size_limit;
-    if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(122);
-    execl(binary.c_str(), "dornake-setup", static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  const testing::ProgramRun run =
+      testing::RunProgram(binary, {"dornake-setup"}, EnvironmentCopy(), folder.path(), options);
+  if (!run.finished) ADD_FAILURE() << "the program did not end within " << kRunTimeoutMs << " ms";
   ProgramEnd end;
-  if (child < 0) return end;
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-  if (pidfd >= 0) {
-    pollfd exited{pidfd, POLLIN, 0};
-    if (poll(&exited, 1, kRunTimeoutMs) != 1) {
-      ADD_FAILURE() << "the program did not end within " << kRunTimeoutMs << " ms";
-      kill(child, SIGKILL);
-    }
-    close(pidfd);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
-  end.output = testing::ReadFileOrNothing(folder.path() / "output");
+  if (run.exit_status >= 0) end.exit_status = run.exit_status;
+  end.output = run.out;
   return end;
 }
 
@@ -92,7 +67,7 @@ class RedirectedInput : public ::testing::Test {
   ProgramEnd Run(std::string_view keys, rlim_t size_limit = RLIM_INFINITY) {
     return RunWithKeys(folder_, keys, size_limit);
   }
-  std::string Saved() const { return testing::ReadFileOrNothing(folder_.path() / "DORNAKE.CFG"); }
+  std::string Saved() const { return testing::ReadFileBytes(folder_.path() / "DORNAKE.CFG"); }
 
   testing::TempDirectory folder_;
 };

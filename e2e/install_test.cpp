@@ -1,12 +1,9 @@
 // The program as a user installs it: `cmake --install` into a scratch prefix, then the
 // installed dornake-setup run from there in a terminal, printing the manual through the
 // stand-in interpreter installed beside it (no COMSPEC) to a fake `lp` first on PATH.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +12,8 @@
 
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
-
-extern char** environ;
+#include "process/process_strings.h"
+#include "testing/run_program.h"
 
 namespace dornake::e2e {
 namespace {
@@ -35,38 +32,20 @@ std::string CMakeOfBuild(const std::string& build) {
   for (std::string line; std::getline(cache, line);) {
     if (line.starts_with(key)) return line.substr(key.size());
   }
-  return "cmake";
+  return "/usr/bin/cmake";
 }
 
-// Runs `arguments` with its output in `log`; gives its exit status, or -1.
-int RunToLog(const std::vector<std::string>& arguments, const std::string& log) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) == -1) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-::testing::AssertionResult InstalledInto(const fs::path& prefix, const fs::path& log) {
+::testing::AssertionResult InstalledInto(const fs::path& prefix) {
   const std::string build = BuildDirectory();
   if (build.empty()) return ::testing::AssertionFailure() << "DORNAKE_BINARY_DIR is not set";
   const std::vector<std::string> command = {CMakeOfBuild(build), "--install", build, "--prefix",
                                             prefix.string()};
-  if (RunToLog(command, log.string()) == 0) return ::testing::AssertionSuccess();
+  const testing::ProgramRun run = testing::RunProgram(command[0], command, EnvironmentCopy(),
+                                                      fs::current_path(), std::chrono::minutes(2));
+  if (run.finished && run.exit_status == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << command[0] << " --install " << build << " --prefix " << prefix.string() << " failed:\n"
-         << testing::ReadFileBytes(log);
+         << run.out << run.err;
 }
 
 void WriteProgram(const fs::path& path, const std::string& script) {
@@ -77,7 +56,7 @@ void WriteProgram(const fs::path& path, const std::string& script) {
 
 TEST(InstallTest, InstalledProgramPrintsTheManualThroughTheInstalledStandIn) {
   testing::TempDirectory prefix;
-  ASSERT_TRUE(InstalledInto(prefix.path() / "usr", prefix.path() / "install.log"));
+  ASSERT_TRUE(InstalledInto(prefix.path() / "usr"));
   const fs::path bin = prefix.path() / "usr" / "bin";
   const fs::path examples = prefix.path() / "usr" / "share" / "doc" / "dornake-setup" / "examples";
 

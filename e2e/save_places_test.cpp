@@ -19,7 +19,6 @@
 #include <thread>
 
 #include "e2e/harness/screen_assertions.h"
-#include "e2e/testing/program_output.h"
 #include "e2e/testing/setup_run.h"
 
 namespace dornake::e2e {
@@ -34,8 +33,8 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
-ProgramOutput Tool(const std::string& program, const std::vector<std::string>& arguments) {
-  return RunProgram(program, arguments, TerminalEnvironment());
+testing::ProgramRun Tool(const std::string& program, const std::vector<std::string>& arguments) {
+  return RunWithoutTerminal(program, arguments);
 }
 
 // mount(8) with `arguments`; the mount is detached at the end of the scope, however the
@@ -44,7 +43,7 @@ class Mounted {
  public:
   Mounted(const std::vector<std::string>& arguments, std::string target)
       : target_(std::move(target)) {
-    mounted_ = Tool("/usr/bin/mount", arguments).status == 0;
+    mounted_ = Tool("/usr/bin/mount", arguments).exit_status == 0;
   }
   ~Mounted() {
     if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
@@ -63,7 +62,7 @@ class Attributes {
  public:
   Attributes(std::string path, std::string letters)
       : path_(std::move(path)), letters_(std::move(letters)) {
-    set_ = Tool("/usr/bin/chattr", {"+" + letters_, path_}).status == 0;
+    set_ = Tool("/usr/bin/chattr", {"+" + letters_, path_}).exit_status == 0;
   }
   ~Attributes() {
     if (set_) (void)Tool("/usr/bin/chattr", {"-" + letters_, path_});
@@ -91,7 +90,7 @@ ino_t Inode(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-ProgramOutput Set(const std::string& folder, const std::string& assignment) {
+testing::ProgramRun Set(const std::string& folder, const std::string& assignment) {
   return Tool(SetupProgram(), {"-C", folder, "--set", assignment});
 }
 
@@ -110,10 +109,10 @@ class SavePlacesTest : public ::testing::Test {
   void ExpectSavedTwice(const std::string& folder, const std::vector<std::string>& entries) {
     for (const char* name : {"Acme", "Acme Rentals"}) {
       SCOPED_TRACE(name);
-      const ProgramOutput run = Set(folder, std::string("1=") + name);
-      EXPECT_EQ(run.status, 0) << run.err;
+      const testing::ProgramRun run = Set(folder, std::string("1=") + name);
+      EXPECT_EQ(run.exit_status, 0) << run.err;
       EXPECT_TRUE(run.out.ends_with(folder + "/DORNAKE.CFG saved\n")) << run.out;
-      EXPECT_EQ(testing::ReadFileOrNothing(folder + "/DORNAKE.CFG"), ConfigBytes(WithName(name)));
+      EXPECT_EQ(testing::ReadFileBytes(folder + "/DORNAKE.CFG"), ConfigBytes(WithName(name)));
       EXPECT_EQ(Entries(folder), entries);
     }
   }
@@ -146,7 +145,7 @@ TEST_F(SavePlacesTest, AFileSystemWithoutAFreeInodeIsSavedInPlace) {
   const std::string mount_point = scratch.File("mnt");
   std::filesystem::create_directory(mount_point);
   ASSERT_EQ(::truncate(scratch.Write("small.img", "").c_str(), 4 << 20), 0);
-  ASSERT_EQ(Tool("/usr/sbin/mkfs.ext4", {"-q", "-F", "-N", "16", image}).status, 0);
+  ASSERT_EQ(Tool("/usr/sbin/mkfs.ext4", {"-q", "-F", "-N", "16", image}).exit_status, 0);
   const Mounted loop({"-o", "loop", image, mount_point}, mount_point);
   if (!loop.mounted()) GTEST_SKIP() << "this machine has no loop device to mount an image on";
   const std::string folder = mount_point + "/shop";
@@ -177,8 +176,8 @@ TEST_F(SavePlacesTest, TheAttributesChattrSetsComeAlongOnTheRename) {
     GTEST_SKIP() << "the file system here does not keep chattr +dAS";
   }
   const ino_t before = Inode(file);
-  const ProgramOutput run = Set(folder.path().string(), "1=Acme");
-  EXPECT_EQ(run.status, 0) << run.err;
+  const testing::ProgramRun run = Set(folder.path().string(), "1=Acme");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(WithName("Acme")));
   EXPECT_NE(Inode(file), before) << "saved by rename";
   EXPECT_EQ(Flags(file) & wanted, wanted);
@@ -194,11 +193,11 @@ TEST_F(SavePlacesTest, RootIsRefusedAFileNoOneMayWrite) {
   ASSERT_EQ(::chmod(folder.File("DORNAKE.CFG").c_str(), 0444), 0);
   const std::string dir = folder.path().string();
 
-  const ProgramOutput set = Set(dir, "1=Acme");
-  EXPECT_EQ(set.status, 1);
+  const testing::ProgramRun set = Set(dir, "1=Acme");
+  EXPECT_EQ(set.exit_status, 1);
   EXPECT_EQ(set.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Path/File access error\n");
-  const ProgramOutput same = Set(dir, "1=" + kFixtureSettings[0]);
-  EXPECT_EQ(same.status, 0) << same.err;
+  const testing::ProgramRun same = Set(dir, "1=" + kFixtureSettings[0]);
+  EXPECT_EQ(same.exit_status, 0) << same.err;
   EXPECT_EQ(same.out, dir + "/DORNAKE.CFG already holds these settings: nothing written\n");
 
   PtySession run(SetupSession(folder));
@@ -255,8 +254,8 @@ TEST(SaveLeftoversTest, ASaveKilledBeforeItsRenameLeavesAFileTheNextSaveRemoves)
   std::snprintf(own, sizeof own, ".DORNAKE.CFG.%x-0", static_cast<unsigned>(::getpid()));
   folder.Write(own, "a save of a process still running");
   folder.Write(".DORNAKE.CFG.keep", "not of the program's naming");
-  const ProgramOutput next = Set(folder.path().string(), "2=1 Main St");
-  EXPECT_EQ(next.status, 0) << next.err;
+  const testing::ProgramRun next = Set(folder.path().string(), "2=1 Main St");
+  EXPECT_EQ(next.exit_status, 0) << next.err;
   SettingTexts expected = kFixtureSettings;
   expected[1] = "1 Main St";
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(expected));

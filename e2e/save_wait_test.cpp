@@ -9,7 +9,6 @@
 
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/lock_holder.h"
-#include "e2e/testing/program_output.h"
 #include "e2e/testing/setup_run.h"
 
 namespace dornake::e2e {
@@ -30,9 +29,9 @@ std::vector<std::string> FolderEntries(const testing::TempDirectory& folder) {
   return names;
 }
 
-ProgramOutput Set(const testing::TempDirectory& folder, const std::string& wait) {
-  return RunProgram(SetupProgram(), {"-C", folder.path().string(), "--set", "1=Acme", wait},
-                    TerminalEnvironment());
+testing::ProgramRun Set(const testing::TempDirectory& folder, const std::string& wait) {
+  return RunWithoutTerminal(SetupProgram(),
+                            {"-C", folder.path().string(), "--set", "1=Acme", wait});
 }
 
 TEST(SaveWaitTest, ALockOfEachKindIsWaitedForThenRefusedWithTheFileUntouched) {
@@ -46,8 +45,8 @@ TEST(SaveWaitTest, ALockOfEachKindIsWaitedForThenRefusedWithTheFileUntouched) {
         folder.Write("DORNAKE.CFG", config);
         LockHolder holder(folder.File("DORNAKE.CFG"), kind, exclusive);
         ASSERT_TRUE(holder.holding());
-        const ProgramOutput run = Set(folder, wait);
-        EXPECT_EQ(run.status, 1);
+        const testing::ProgramRun run = Set(folder, wait);
+        EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, Refused(folder));
         EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
@@ -68,11 +67,10 @@ TEST(SaveWaitTest, ADryRunWaitsOnlyForAWriter) {
       folder.Write("DORNAKE.CFG", config);
       LockHolder holder(folder.File("DORNAKE.CFG"), kind, exclusive);
       ASSERT_TRUE(holder.holding());
-      const ProgramOutput run =
-          RunProgram(SetupProgram(),
-                     {"-C", folder.path().string(), "--set", "1=Acme", "--dry-run", "--wait=0"},
-                     TerminalEnvironment());
-      EXPECT_EQ(run.status, exclusive ? 1 : 0) << run.out << run.err;
+      const testing::ProgramRun run = RunWithoutTerminal(
+          SetupProgram(),
+          {"-C", folder.path().string(), "--set", "1=Acme", "--dry-run", "--wait=0"});
+      EXPECT_EQ(run.exit_status, exclusive ? 1 : 0) << run.out << run.err;
       EXPECT_EQ(run.err, exclusive ? Refused(folder) : "");
       EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
     }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/temp_directory.h"
 #include "testing/terminal_settings.h"
 
 // Signals sent to a running program, a terminal that changes its size, and one that goes
@@ -204,10 +204,11 @@ TEST_F(SignalsTest, ANewWindowSizeInAnEntryDrawsTheScreenAgainAndTheEntryGoesOn)
       ScreenReaches(run, TextAt(row, kValueColumn, "Sara") && CursorAt(row, kValueColumn + 4)));
 
   // Narrower and shorter first, so that the terminal loses part of the form; then the
-  // program's size again, which it can only fill by drawing the screen again.
+  // program's size again, which it can only fill by drawing the screen again. The count
+  // is taken first: the program may draw again before the second resize returns.
+  const std::uint64_t before = run.BytesReceived();
   run.Resize({20, 60});
   run.Resize({25, 80});
-  const std::uint64_t before = run.BytesReceived();
   SettingTexts shown = kFixtureSettings;
   shown[2] = "Saraenton";  // typed over the old value, whose tail is still there
   const ScreenSnapshot expected = ExpectedForm(shown);
@@ -230,8 +231,7 @@ TEST_F(SignalsTest, ANewWindowSizeInAnEntryDrawsTheScreenAgainAndTheEntryGoesOn)
 
 // Clock ticks of CPU time the process has used, from /proc; a zombie keeps its own.
 long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = testing::ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t after_name = stat.rfind(')');
   if (after_name == std::string::npos) return -1;
   std::istringstream fields(stat.substr(after_name + 2));

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/run_program.h"
 
 namespace dornake::e2e {
 namespace {
@@ -24,6 +27,21 @@ constexpr std::string_view kReady = "ready for the program";
 // The shell of the pane says so when the program has ended, and waits, so that the pane
 // (a dead one hides its cursor) shows what the program handed back.
 constexpr std::string_view kEnded = "the program has ended";
+
+// The tmux server that the session starts outlives its client, and the shell of its pane
+// waits for a line: both end with the server, when the test's scope ends.
+class TmuxServer {
+ public:
+  explicit TmuxServer(std::string socket) : socket_(std::move(socket)) {}
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+  ~TmuxServer() {
+    testing::RunProgram("/usr/bin/tmux", {"tmux", "-S", socket_, "kill-server"}, {}, "/");
+  }
+
+ private:
+  std::string socket_;
+};
 
 class TmuxTest : public ::testing::Test {
  protected:
@@ -51,6 +69,7 @@ TEST_F(TmuxTest, EscThenTypingReplacesTheValueAndTheCursorIsHandedBack) {
   if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
   testing::TempDirectory folder;
   folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  const TmuxServer server(folder.File("tmux.socket"));
   PtySession run(InTmux(folder, {30, 120}));
   ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kReady))));
   const ScreenSnapshot before = run.Screen();

@@ -3,16 +3,16 @@
 # list, its fields (dependencies found by dpkg-shlibdeps, the print spooler only
 # recommended), its changelog and copyright, that lintian finds nothing in it, and that
 # the programs unpacked from it render their pages and run.
-# Usage: check_debian_package.sh CPACK BUILD_DIR VERSION UPSTREAM_VERSION MAINTAINER FORTIFIED
-#   FORTIFIED: ON for a build hardened as released packages are (optimised, without
-#   sanitizers); the package of any other build is no package to lint.
+# Usage: check_debian_package.sh CPACK BUILD_DIR VERSION UPSTREAM_VERSION MAINTAINER RELEASED
+#   RELEASED: ON for a build like a released package's (GCC, optimised and fortified,
+#   without sanitizers); the package of any other build is no package to lint.
 set -eu
 . "$(dirname "$0")/check_lib.sh"
 
 version=$3
 upstream_version=$4
 maintainer=$5
-fortified=$6
+released=$6
 must cpack "$1" -G DEB --config "$2/CPackConfig.cmake" -B "$scratch/out"
 package="$scratch/out/dornake-setup_${version}_$(dpkg --print-architecture).deb"
 if [ ! -f "$package" ]; then
@@ -141,8 +141,8 @@ else
 fi
 
 # Debian's own checks; infos too, so that each one left is overridden with its reason.
-if [ "$fortified" != ON ]; then
-  echo "lintian: not run on the package of a build without _FORTIFY_SOURCE"
+if [ "$released" != ON ]; then
+  echo "lintian: not run on the package of a build unlike a released one"
 elif lintian --fail-on error,warning,info --display-info "$package" >"$scratch/lintian" 2>&1; then
   pass lintian
 else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -15,9 +17,23 @@ struct ProgramRun {
   std::string err;
 };
 
+// How a program is started, beyond its words, environment and folder.
+struct RunOptions {
+  std::filesystem::path input = "/dev/null";  // the file that is its standard input
+  bool own_session = false;               // a session of its own: no controlling terminal to open
+  std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, in bytes
+  // Where standard output and error both go, when not to the pipes that collect them; its
+  // bytes are the run's `out` once the program has ended.
+  std::filesystem::path output;
+  std::chrono::milliseconds deadline = std::chrono::seconds(20);
+};
+
 // Runs `program` with `arguments` (its name first) and exactly `environment`, in
-// `directory`, with standard input from /dev/null, and collects what it writes. The one
-// fork-and-exec runner of the tests that run a program without a terminal.
+// `directory`, and collects what it writes. The one fork-and-exec runner of the tests
+// that run a program without a terminal (PtySession runs one in a terminal).
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment,
+                      const std::filesystem::path& directory, const RunOptions& options);
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment,
                       const std::filesystem::path& directory,

@@ -48,12 +48,7 @@ bool TempDirectory::Exists(std::string_view name) const {
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string ReadFileOrNothing(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string(kUnreadable);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

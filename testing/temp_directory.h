@@ -23,7 +23,7 @@ class TempDirectory {
   std::filesystem::path Write(std::string_view name, std::string_view bytes) const;
   std::filesystem::path Write(std::string_view name, std::string_view bytes,
                               std::filesystem::perms permissions) const;
-  // The file's bytes; throws when it cannot be read.
+  // The file's bytes, as ReadFileBytes gives them.
   std::string Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
 
@@ -31,10 +31,12 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
-// The bytes of any file; throws when it cannot be read.
+// The one way the tests read a file: its bytes, or kUnreadable when it is missing or
+// cannot be read. No file's bytes equal kUnreadable, so a comparison fails without ending
+// the test (the rest of a table still runs), and a file that must not be there is expected
+// as kUnreadable.
+inline constexpr std::string_view kUnreadable = "<unreadable>";
 std::string ReadFileBytes(const std::filesystem::path& path);
-// The bytes of any file; empty when it cannot be read.
-std::string ReadFileOrNothing(const std::filesystem::path& path);
 
 // Read and write, for the owner only: what a test's own file is usually given.
 inline constexpr std::filesystem::perms kOwnerReadWrite =

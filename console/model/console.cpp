@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "console/model/failure_sites.h"
+
 namespace dornake {
 
 namespace {
 
-constexpr FailureSite kBadWidth{0x0F21, 0x0012};
-constexpr FailureSite kBadColour{0x0F21, 0x0046};
-constexpr FailureSite kBadPosition{0x0F21, 0x0089};
+using namespace failure_site;
 
 }  // namespace
 

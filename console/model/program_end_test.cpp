@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "console/testing/scripted_host.h"
 
 namespace dornake {
@@ -24,27 +28,36 @@ TEST(ReportLineTest, NamesTheWordsTheModuleAndTheAddress) {
   EXPECT_EQ(ReportLine(99, kSite), "Unprintable error in module DRN3SET  at address 1A2B:00C4");
 }
 
-TEST(FailureWordsTest, EveryFailureOfTheTableHasItsWords) {
-  const std::pair<Failure, std::string_view> table[] = {
-      {Failure::IllegalFunctionCall, "Illegal function call"},
-      {Failure::OutOfMemory, "Out of memory"},
-      {Failure::OutOfStringSpace, "Out of string space"},
-      {Failure::DeviceFault, "Device fault"},
-      {Failure::FileNotFound, "File not found"},
-      {Failure::DeviceIoError, "Device I/O error"},
-      {Failure::DiskFull, "Disk full"},
-      {Failure::InputPastEndOfFile, "Input past end of file"},
-      {Failure::TooManyFiles, "Too many files"},
-      {Failure::PermissionDenied, "Permission denied"},
-      {Failure::DiskNotReady, "Disk not ready"},
-      {Failure::DiskMediaError, "Disk-media error"},
-      {Failure::PathFileAccessError, "Path/File access error"},
-      {Failure::PathNotFound, "Path not found"},
+// The numbers and words of the failures this program can meet, as users read them.
+TEST(FailureWordsTest, EachNumberHasItsWordsAndNoOtherHasAny) {
+  const std::pair<int, std::string_view> words_of[] = {
+      {5, "Illegal function call"},
+      {7, "Out of memory"},
+      {14, "Out of string space"},
+      {25, "Device fault"},
+      {53, "File not found"},
+      {57, "Device I/O error"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {67, "Too many files"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {72, "Disk-media error"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
   };
-  for (const auto& [failure, words] : table) {
-    EXPECT_EQ(FailureWords(static_cast<int>(failure)), words);
+  std::vector<int> numbers;
+  for (const auto& [number, words] : words_of) {
+    EXPECT_EQ(FailureWords(number), words) << number;
+    numbers.push_back(number);
   }
-  for (int number : {0, 1, 6, 52, 63, 100}) EXPECT_EQ(FailureWords(number), "Unprintable error");
+  std::vector<int> raised;
+  for (Failure failure : kFailures) raised.push_back(static_cast<int>(failure));
+  EXPECT_EQ(raised, numbers);
+  for (int number = -1; number <= 256; ++number) {
+    if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) continue;
+    EXPECT_EQ(FailureWords(number), "Unprintable error") << number;
+  }
 }
 
 class ProgramEndTest : public ::testing::Test {

@@ -108,5 +108,34 @@ TEST(TerminfoEntryTest, PaddingIsNoPartOfACapability) {
   EXPECT_FALSE(traits->cursor_visibility);
 }
 
+// A capability the entry has, but in another form than the one the renderer sends, gives
+// no trait: only the sequence itself does.
+TEST(TerminfoEntryTest, ACapabilityOfAnotherFormIsNoTrait) {
+  struct Case {
+    const char* civis;
+    const char* ech;
+    bool cursor_visibility;
+    bool erase_characters;
+  };
+  const Case cases[] = {
+      {"\x1b[?25l", "\x1b[%p1%dX", true, true},
+      {"\x1b[?25l\x1b[?1c", "\x1b[%p1%dX$<2>", true, true},
+      {"\x1b[?1c", "\x1b[%p1%dP", false, false},
+      {nullptr, nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "civis " << (c.civis ? c.civis + 1 : "none") << ", ech "
+                                      << (c.ech ? c.ech + 1 : "none"));
+    TerminfoEntry entry;
+    entry.strings = {{"cup", "\x1b[%i%p1%d;%p2%dH"}};
+    if (c.civis) entry.strings.emplace("civis", c.civis);
+    if (c.ech) entry.strings.emplace("ech", c.ech);
+    const std::optional<TerminalTraits> traits = TraitsFromTerminfo(entry, "vt220", {});
+    ASSERT_TRUE(traits.has_value());
+    EXPECT_EQ(traits->cursor_visibility, c.cursor_visibility);
+    EXPECT_EQ(traits->erase_characters, c.erase_characters);
+  }
+}
+
 }  // namespace
 }  // namespace dornake

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
+
+#include "testing/pseudo_terminal.h"
 
 namespace dornake::testing {
 
@@ -27,12 +28,9 @@ long long Now() {
 }  // namespace
 
 PtyChild::PtyChild(const termios& settings, Body body) {
-  int slave = -1;
-  winsize window{25, 80, 0, 0};
-  termios initial = settings;
-  if (openpty(&master_, &slave, nullptr, &initial, &window) < 0) {
-    throw std::runtime_error("openpty failed");
-  }
+  testing::PseudoTerminal terminal(25, 80, &settings);
+  master_ = terminal.TakeMaster();
+  const int slave = terminal.TakeSlave();
   int report[2];
   if (pipe2(report, O_CLOEXEC) < 0) throw std::runtime_error("pipe failed");
   pid_ = fork();

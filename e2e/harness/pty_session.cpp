@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/eventfd.h>
@@ -14,16 +13,14 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "testing/pseudo_terminal.h"
+
 namespace dornake::e2e {
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + strerror(errno));
-}
-
-void SetCloseOnExec(int fd) {
-  fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
@@ -80,17 +77,10 @@ PtySession::PtySession(const SessionOptions& options)
       terminal_(options.size),
       answer_delay_(options.answer_delay) {
   FeedTerminal(options.terminal_setup);
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.size.rows);
-  size.ws_col = static_cast<unsigned short>(options.size.columns);
-  termios settings = options.initial_settings.value_or(termios{});
-  int slave = -1;
-  if (openpty(&master_, &slave, nullptr, options.initial_settings ? &settings : nullptr, &size) <
-      0) {
-    Fail("openpty");
-  }
-  SetCloseOnExec(master_);
-  SetCloseOnExec(slave);
+  testing::PseudoTerminal terminal(options.size.rows, options.size.columns,
+                                   options.initial_settings ? &*options.initial_settings : nullptr);
+  master_ = terminal.TakeMaster();
+  const int slave = terminal.TakeSlave();
   if (tcgetattr(master_, &initial_settings_) < 0) Fail("tcgetattr");
   stop_event_ = eventfd(0, EFD_CLOEXEC);
   if (stop_event_ < 0) Fail("eventfd");

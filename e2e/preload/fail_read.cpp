@@ -2,6 +2,10 @@
 // fail: with DORNAKE_TEST_READ_FAULT set to "N:ERRNO", the N-th read(2) of descriptor 0
 // (counted from 1) fails with that errno, once; every other read is the real one.
 
+// The fortified headers define read as an inline wrapper of their own, which this file
+// replaces: it is built without them.
+#undef _FORTIFY_SOURCE
+
 #include <dlfcn.h>
 #include <unistd.h>
 

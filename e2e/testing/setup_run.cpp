@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "e2e/harness/screen_assertions.h"
@@ -82,6 +83,13 @@ SessionOptions SetupSession(const testing::TempDirectory& folder) {
   options.working_directory = folder.path().string();
   options.size = {25, 80};
   return options;
+}
+
+testing::ProgramRun RunWithoutTerminal(const std::string& program,
+                                       std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), program);
+  return testing::RunProgram(program, arguments, TerminalEnvironment(),
+                             std::filesystem::current_path());
 }
 
 ScreenSnapshot ExpectedForm(const SettingTexts& shown) {

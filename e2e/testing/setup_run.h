@@ -9,6 +9,7 @@
 
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/screen_snapshot.h"
+#include "testing/run_program.h"
 #include "testing/temp_directory.h"
 
 namespace dornake::e2e {
@@ -37,6 +38,11 @@ std::string ConfigBytes(const SettingTexts& settings);
 
 // The program on an 80x25 xterm-like terminal, in `folder`.
 SessionOptions SetupSession(const testing::TempDirectory& folder);
+
+// `program` with `arguments` after its name, without a terminal, in this process's folder
+// and with a terminal session's environment: testing::RunProgram for the e2e tests.
+testing::ProgramRun RunWithoutTerminal(const std::string& program,
+                                       std::vector<std::string> arguments);
 
 // The cell colours of the dialogue, as PC colour numbers.
 inline constexpr int kBlack = 0;

@@ -24,7 +24,7 @@
 namespace dornake {
 namespace {
 
-using testing::ReadBytes;
+using testing::ReadFileBytes;
 using testing::Shown;
 using testing::WriteBytes;
 
@@ -277,7 +277,7 @@ TEST_F(RunCommandLineTest, CommandLinesGiveTheirOutputStatusAndFile) {
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.err);
-    const std::string after = c.file ? ReadBytes("DORNAKE.CFG") : "<no file>";
+    const std::string after = c.file ? ReadFileBytes("DORNAKE.CFG") : "<no file>";
     EXPECT_EQ(Shown(after), Shown(c.file_after ? *c.file_after : c.file ? *c.file : "<no file>"));
     EXPECT_EQ(testing::EntryNames("."),
               c.file ? std::vector<std::string>{"DORNAKE.CFG"} : std::vector<std::string>{});
@@ -301,7 +301,7 @@ TEST_F(RunCommandLineTest, TheSameSetAgainWritesNothingAndLeavesTheFileAlone) {
   WriteBytes("DORNAKE.CFG", kAcme);
   const std::vector<std::string> set = {"--set", "1=Smith, Jones & Co", "--set", "7=.06"};
   ASSERT_EQ(Run(set).status, 0);
-  const std::string saved = ReadBytes("DORNAKE.CFG");
+  const std::string saved = ReadFileBytes("DORNAKE.CFG");
   ASSERT_FALSE(Calls("rename").empty()) << "the first --set saves";
 
   const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -319,7 +319,7 @@ TEST_F(RunCommandLineTest, TheSameSetAgainWritesNothingAndLeavesTheFileAlone) {
   struct stat status {};
   ASSERT_EQ(::stat("DORNAKE.CFG", &status), 0);
   EXPECT_EQ(status.st_mtim.tv_sec, 1000000000);
-  EXPECT_EQ(ReadBytes("DORNAKE.CFG"), saved);
+  EXPECT_EQ(ReadFileBytes("DORNAKE.CFG"), saved);
 }
 
 TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFile) {
@@ -354,7 +354,7 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     EXPECT_EQ(RunCommandLine(set, faulty_system), 1);
     EXPECT_EQ(faulty_out.str(), "");
     EXPECT_EQ(faulty_err.str(), "dornake-setup: DORNAKE.CFG: " + fault.words + "\n");
-    EXPECT_EQ(ReadBytes("DORNAKE.CFG"), kAcme);
+    EXPECT_EQ(ReadFileBytes("DORNAKE.CFG"), kAcme);
     EXPECT_EQ(testing::EntryNames("."), std::vector<std::string>{"DORNAKE.CFG"});
     EXPECT_TRUE(faulty.open_descriptors().empty());
   }
@@ -372,7 +372,7 @@ TEST_F(RunCommandLineTest, EachDirectoryIsEnteredInTurnForTheCommandsAndTheInter
   ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
   const Outcome set = Run({"-C", "shops/north", "--set", "7=.06"});
   EXPECT_EQ(set.out, "7 Tax Percent (.07): \".07\" -> \".06\"\nshops/north/DORNAKE.CFG saved\n");
-  EXPECT_EQ(ReadBytes(folder_.path() + "/shops/north/DORNAKE.CFG"), AcmeWithTax(".06"));
+  EXPECT_EQ(ReadFileBytes(folder_.path() + "/shops/north/DORNAKE.CFG"), AcmeWithTax(".06"));
 
   ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
   const Outcome missing = Run({"-C", folder_.path() + "/shops", "--check"});
@@ -400,7 +400,7 @@ TEST_F(RunCommandLineTest, WithoutAUtf8LocaleSettingsShowAsPlainAsciiAndValuesAr
   WriteBytes("DORNAKE.CFG", kAcme);
   ASSERT_EQ(Run({"--set", "3=Caf\x82", "--set", "5=\x1b[2J"}, false).status, 0);
   EXPECT_EQ(
-      ReadBytes("DORNAKE.CFG"),
+      ReadFileBytes("DORNAKE.CFG"),
       "Acme Tools\r\n12 Main St\r\nCaf\x82\r\nFL 34236\r\n\x1b[2J\r\n1001\r\n.07\r\nAcme\r\n");
   const Outcome shown = Run({"--show"}, false);
   EXPECT_NE(shown.out.find("\n3 City: Caf?\n"), std::string::npos) << shown.out;
@@ -432,7 +432,7 @@ TEST_F(RunCommandLineTest, OutputThatCannotBeWrittenIsAFailureThatSaysWhetherThe
     CommandLineSystem system = SystemOver(files_, out, err);
     EXPECT_EQ(RunCommandLine(c.arguments, system), 1);
     EXPECT_EQ(err.str(), c.message);
-    EXPECT_EQ(ReadBytes("DORNAKE.CFG") != kAcme, c.saved);
+    EXPECT_EQ(ReadFileBytes("DORNAKE.CFG") != kAcme, c.saved);
   }
 }
 
@@ -455,7 +455,7 @@ TEST_F(RunCommandLineTest, WaitGoesToTheSaveOfTheFormAndOfSet) {
   EXPECT_EQ(waited.status, 1);
   EXPECT_EQ(files_.slept(), 3000);
   ::close(other);
-  EXPECT_EQ(ReadBytes("DORNAKE.CFG"), kAcme);
+  EXPECT_EQ(ReadFileBytes("DORNAKE.CFG"), kAcme);
 }
 
 // The options that read one value, load settings from JSON, make a missing file and keep
@@ -683,10 +683,10 @@ TEST_F(RunCommandLineTest, NewOptionsGiveTheirOutputStatusFileAndBackup) {
     const std::optional<std::string> expected = c.file_after ? c.file_after : c.file;
     EXPECT_EQ(testing::EntryNames("."), c.entries);
     if (expected) {
-      EXPECT_EQ(Shown(ReadBytes("DORNAKE.CFG")), Shown(*expected));
+      EXPECT_EQ(Shown(ReadFileBytes("DORNAKE.CFG")), Shown(*expected));
     }
     if (std::find(c.entries.begin(), c.entries.end(), kBackup) != c.entries.end()) {
-      EXPECT_EQ(Shown(ReadBytes(kBackup)), Shown(*c.file)) << "the backup holds the old bytes";
+      EXPECT_EQ(Shown(ReadFileBytes(kBackup)), Shown(*c.file)) << "the backup holds the old bytes";
     }
   }
 }
@@ -704,9 +704,9 @@ TEST_F(RunCommandLineTest, ABackupKeepsTheModeAndEveryBackupOfTheSameSecond) {
   const std::string third = "DORNAKE.CFG.2026-12-25@19:20:00.2~";
   EXPECT_EQ(testing::EntryNames("."),
             (std::vector<std::string>{"DORNAKE.CFG", second, third, kBackup}));
-  EXPECT_EQ(ReadBytes(kBackup), kAcme);
-  EXPECT_EQ(ReadBytes(second), AcmeWithTax(".06"));
-  EXPECT_EQ(ReadBytes(third), AcmeWithTax(".05"));
+  EXPECT_EQ(ReadFileBytes(kBackup), kAcme);
+  EXPECT_EQ(ReadFileBytes(second), AcmeWithTax(".06"));
+  EXPECT_EQ(ReadFileBytes(third), AcmeWithTax(".05"));
   struct stat status {};
   ASSERT_EQ(::stat(third.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -762,7 +762,7 @@ TEST_F(RunCommandLineTest, ABackupThatFailsWritesNothing) {
   CommandLineSystem system = SystemOver(faulty, out, err);
   EXPECT_EQ(RunCommandLine(set, system), 1);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(ReadBytes("DORNAKE.CFG"), kAcme);
+  EXPECT_EQ(ReadFileBytes("DORNAKE.CFG"), kAcme);
   EXPECT_EQ(testing::EntryNames("."), std::vector<std::string>{"DORNAKE.CFG"});
   EXPECT_TRUE(err.str().starts_with("dornake-setup: DORNAKE.CFG: no backup made (")) << err.str();
 }

@@ -99,6 +99,10 @@ TEST(EntryKeys, CursorMoves) {
       {"{Right}{Right}", "  ", 2, false, 0},
       {"{Ins}ab{Right}", "ab ", 3, false, 0},
       {"abc{Home}{End}X", "abcX", 4, false, 0},
+      // Ctrl-K and Ctrl-N are Home and End, with text after the cursor to show it.
+      {"abc\x0bX", "Xbc", 1, false, 0},
+      {"abc{Left}{Ins}\x0bX", "Xbc", 1, false, 0},
+      {"abc{Home}\x0eX", "abcX", 4, false, 0},
       {"abc\x0b\x0eX", "abcX", 4, false, 0},
       {"{Ins}abc{Home}", "abc", 0, false, 0},
       {"{Ins}abc{End}", "abc", 3, false, 0},

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "console/model/failure.h"
+#include "console/model/failure_sites.h"
 #include "setup/entry/entry_keys.h"
 #include "setup/entry/entry_line.h"
 #include "setup/file/settings_file.h"
@@ -14,9 +14,7 @@ namespace dornake {
 
 namespace {
 
-constexpr FailureSite kEntryInputEnded{0x1107, 0x0214};
-constexpr FailureSite kEntryInputFailed{0x1108, 0x0236};
-constexpr FailureSite kKeyInputFailed{0x1109, 0x0259};
+using namespace failure_site;
 constexpr std::string_view kRedoFromStart = "Redo from start";
 // Text characters typed ahead are placed together, this many at the most.
 constexpr std::size_t kBatchSize = 16;

@@ -23,7 +23,7 @@ namespace {
 using testing::EntryNames;
 using testing::FailureOf;
 using testing::FaultyFileSystem;
-using testing::ReadBytes;
+using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 using testing::WriteBytes;
 
@@ -246,7 +246,7 @@ std::vector<Scenario> Scenarios() {
        shrinks, Save, long_old, saved},
       {"save over an old file", [] { WriteBytes(kFile, kOldFile); }, over_old, Save, kOldFile,
        saved},
-      {"save a new file", [] {}, new_file, Save, "<unreadable>", saved},
+      {"save a new file", [] {}, new_file, Save, std::string(testing::kUnreadable), saved},
       {"save through a link",
        [] {
          ASSERT_EQ(::mkdir("data", 0755), 0);
@@ -294,7 +294,7 @@ TEST(FileFailureTest, EveryOperationMakesTheCallsItIsTestedWith) {
     std::vector<std::string> expected;
     for (const Step& step : scenario.steps) expected.push_back(step.call);
     EXPECT_EQ(files.calls(), expected) << scenario.name;
-    EXPECT_EQ(ReadBytes(kFile), scenario.new_content) << scenario.name;
+    EXPECT_EQ(ReadFileBytes(kFile), scenario.new_content) << scenario.name;
   }
 }
 
@@ -312,7 +312,7 @@ TEST(FileFailureTest, AFaultAtAnyCallEndsInItsWordsWithTheFileWhole) {
         const std::optional<std::string> outcome = scenario.run(files);
         const std::optional<std::string> expected = Expected(step.treatment, error);
         EXPECT_EQ(outcome, expected);
-        EXPECT_EQ(ReadBytes(kFile), outcome ? scenario.old_content : scenario.new_content);
+        EXPECT_EQ(ReadFileBytes(kFile), outcome ? scenario.old_content : scenario.new_content);
         EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
         EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
       }
@@ -367,7 +367,7 @@ TEST(FileFailureTest, AFaultWhileWritingInPlaceEndsInItsWordsWithTheOldFileWhole
         files.FailCall(call, c.error);
         const std::optional<std::string> outcome = Save(files);
         EXPECT_EQ(outcome, harmless ? std::nullopt : std::optional(c.words));
-        EXPECT_EQ(ReadBytes(kFile), harmless ? SavedBytes(kSaved) : layout.old_content);
+        EXPECT_EQ(ReadFileBytes(kFile), harmless ? SavedBytes(kSaved) : layout.old_content);
         EXPECT_EQ(std::vector<std::string>(files.calls().begin(),
                                            files.calls().begin() + static_cast<long>(call)),
                   std::vector<std::string>(calls.begin(), calls.begin() + static_cast<long>(call)));

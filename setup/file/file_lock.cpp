@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/model/failure_sites.h"
 #include "setup/file/file_failure.h"
 #include "setup/file/file_io.h"
 
@@ -10,9 +11,7 @@ namespace dornake {
 
 namespace {
 
-constexpr FailureSite kLockRecord{0x1023, 0x0462};
-constexpr FailureSite kLockWhole{0x1024, 0x0481};
-constexpr FailureSite kLockWaitOver{0x1025, 0x049F};
+using namespace failure_site;
 
 constexpr std::int64_t kFirstPause = 2;
 constexpr std::int64_t kLongestPause = 25;

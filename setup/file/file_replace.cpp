@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "console/model/failure_sites.h"
 #include "setup/file/file_attributes.h"
 #include "setup/file/file_failure.h"
 #include "setup/file/file_io.h"
@@ -16,19 +17,7 @@ namespace dornake {
 
 namespace {
 
-constexpr FailureSite kFindFile{0x1010, 0x0208};
-constexpr FailureSite kLinkLoop{0x1011, 0x0226};
-constexpr FailureSite kOpenOld{0x1012, 0x0251};
-constexpr FailureSite kStatusOld{0x1013, 0x0270};
-constexpr FailureSite kCreate{0x1014, 0x0293};
-constexpr FailureSite kKeepMode{0x1015, 0x02B6};
-constexpr FailureSite kWrite{0x1016, 0x02D4};
-constexpr FailureSite kSync{0x1017, 0x02F1};
-constexpr FailureSite kClose{0x1018, 0x0312};
-constexpr FailureSite kRename{0x1019, 0x0335};
-constexpr FailureSite kNotAFile{0x101E, 0x03D0};
-constexpr FailureSite kKeptMoving{0x1020, 0x040B};
-constexpr FailureSite kNoWriteBit{0x1026, 0x04BD};
+using namespace failure_site;
 
 constexpr int kLinkHops = 40;
 // Times the file may be replaced (or made) by another run while this one waits its turn.
@@ -239,7 +228,7 @@ void ReplaceFile(FileSystem& files, const std::string& name, const NewBytes& new
     }
     // A FIFO, a device or a socket is never opened: opening one can wait for ever or
     // act on a device, and it is no settings file.
-    if (!target.regular) ReportFailure(Failure::PathFileAccessError, kNotAFile);
+    if (!target.regular) ReportFailure(Failure::PathFileAccessError, kSaveNotAFile);
     // Opening the old file for writing asks whether the user may write it at all, without
     // changing it; it is read too, for the bytes an in-place write overwrites.
     const int old_fd = OpenFile(files, target.path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
@@ -254,7 +243,7 @@ void ReplaceFile(FileSystem& files, const std::string& name, const NewBytes& new
     const int status = files.FileStatus(old_fd, old);
     if (status < 0) ReportFileFailure(files, FileStep::Inspect, -status, kStatusOld);
     // Replaced by something else since it was looked at.
-    if (!S_ISREG(old.st_mode)) ReportFailure(Failure::PathFileAccessError, kNotAFile);
+    if (!S_ISREG(old.st_mode)) ReportFailure(Failure::PathFileAccessError, kSaveNotAFile);
     if (!StillNamed(files, target.path, old)) {
       if (attempt == kLockAttempts) ReportFailure(Failure::PermissionDenied, kKeptMoving);
       continue;
@@ -278,7 +267,7 @@ void ReplaceFile(FileSystem& files, const std::string& name, std::string_view by
 void ReadLocked(FileSystem& files, const std::string& name, const std::function<void(int)>& read,
                 const LockWait& wait) {
   const Target target = FindTarget(files, name);
-  if (target.exists && !target.regular) ReportFailure(Failure::PathFileAccessError, kNotAFile);
+  if (target.exists && !target.regular) ReportFailure(Failure::PathFileAccessError, kSaveNotAFile);
   const int fd = OpenFile(files, target.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) ReportFileFailure(files, FileStep::OpenToRead, -fd, kOpenOld);
   Descriptor file(files, fd);

@@ -30,7 +30,7 @@ namespace {
 using testing::EntryNames;
 using testing::FailureOf;
 using testing::PermissionBits;
-using testing::ReadBytes;
+using testing::ReadFileBytes;
 using testing::RunAsNobody;
 using testing::ScratchDirectory;
 using testing::WriteBytes;
@@ -68,7 +68,7 @@ TEST(ReplaceFileTest, ReplacesTheWholeContentAndLeavesNoOtherFile) {
     ScratchDirectory scratch;
     if (!c.old_content.empty()) WriteBytes(kFile, c.old_content);
     EXPECT_EQ(Replace(c.bytes), std::nullopt) << "old length " << c.old_content.size();
-    EXPECT_EQ(ReadBytes(kFile), c.bytes) << "old length " << c.old_content.size();
+    EXPECT_EQ(ReadFileBytes(kFile), c.bytes) << "old length " << c.old_content.size();
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
   }
 }
@@ -80,7 +80,7 @@ TEST(ReplaceFileTest, KeepsThePermissionBitsOfTheOldFile) {
     ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
     EXPECT_EQ(Replace(), std::nullopt);
     EXPECT_EQ(PermissionBits(kFile), mode) << std::oct << "mode " << mode;
-    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
   }
 }
 
@@ -179,7 +179,7 @@ TEST(ReplaceFileTest, KeepsTheAclTheSecurityLabelAndTheUsersAttributes) {
   ASSERT_EQ(PermissionBits(kFile), 0660u);
 
   EXPECT_EQ(Replace(), std::nullopt);
-  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
   EXPECT_NE(InodeOf(kFile), before) << "not saved by the rename";
   EXPECT_EQ(Attributes(kFile), found);
   EXPECT_EQ(PermissionBits(kFile), 0660u) << "the group's access changed";
@@ -191,7 +191,7 @@ TEST(ReplaceFileTest, KeepsTheAclTheSecurityLabelAndTheUsersAttributes) {
   });
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
   EXPECT_EQ(*answer, "saved");
-  EXPECT_EQ(ReadBytes(kFile), kOld);
+  EXPECT_EQ(ReadFileBytes(kFile), kOld);
   EXPECT_EQ(Attributes(kFile), found);
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
 }
@@ -212,7 +212,7 @@ TEST(ReplaceFileTest, AFileWithoutAnAclGetsNoneFromTheFoldersDefaultAcl) {
   const std::map<std::string, std::string> found = Attributes(kFile);
   ASSERT_EQ(found.count(kAcl), 0u);
   EXPECT_EQ(Replace(), std::nullopt);
-  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
   EXPECT_EQ(Attributes(kFile), found);
   EXPECT_EQ(PermissionBits(kFile), 0640u);
 }
@@ -227,7 +227,7 @@ TEST(ReplaceFileTest, AnAttributeThatCannotBeCarriedOverSendsTheSaveInPlace) {
     testing::FaultyFileSystem files(RealFileSystem());
     files.FailEvery("fsetxattr", EPERM);
     EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), std::nullopt);
-    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
     EXPECT_EQ(InodeOf(kFile), before) << "not written in place";
     EXPECT_EQ(Attributes(kFile), found);
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
@@ -251,7 +251,7 @@ TEST(ReplaceFileTest, AnAttributeThatCannotBeCarriedOverSendsTheSaveInPlace) {
     ASSERT_EQ(::chmod(".", 0755), 0);
     if (!answer) GTEST_SKIP() << "cannot run as nobody";
     EXPECT_EQ(*answer, "saved");
-    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
     EXPECT_EQ(InodeOf(kFile), before) << "not written in place";
     EXPECT_EQ(Attributes(kFile), found);
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
@@ -284,7 +284,7 @@ TEST(ReplaceFileTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
     ASSERT_EQ(::chmod(".", 0755), 0);
     if (!answer) GTEST_SKIP() << "cannot run as nobody";
     EXPECT_EQ(*answer, "saved");
-    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
     struct stat status {};
     ASSERT_EQ(::stat(kFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 0u);
@@ -298,8 +298,8 @@ TEST(ReplaceFileTest, AFileWithASecondNameIsSavedUnderBoth) {
   WriteBytes(kFile, std::string(300, 'o'));
   ASSERT_EQ(::link(kFile.c_str(), "other.cfg"), 0);
   EXPECT_EQ(Replace(), std::nullopt);
-  EXPECT_EQ(ReadBytes(kFile), kNew);
-  EXPECT_EQ(ReadBytes("other.cfg"), kNew);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
+  EXPECT_EQ(ReadFileBytes("other.cfg"), kNew);
 }
 
 TEST(ReplaceFileTest, ASymbolicLinkStillLeadsToTheSavedFile) {
@@ -331,7 +331,7 @@ TEST(ReplaceFileTest, ASymbolicLinkStillLeadsToTheSavedFile) {
       if (target.front() == '@') target = scratch.path() + target.substr(1);
       EXPECT_EQ(LinkTarget(name), target) << "link " << name;
     }
-    EXPECT_EQ(ReadBytes(c.file), kNew) << "file " << c.file;
+    EXPECT_EQ(ReadFileBytes(c.file), kNew) << "file " << c.file;
     if (c.exists) {
       EXPECT_EQ(PermissionBits(c.file), 0640u) << "file " << c.file;
     }
@@ -391,7 +391,7 @@ TEST(ReplaceFileTest, AReadOnlyFileLoadsButIsNotSaved) {
   });
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
   EXPECT_EQ(*answer, "H Path/File access error");
-  EXPECT_EQ(ReadBytes(kFile), old);
+  EXPECT_EQ(ReadFileBytes(kFile), old);
   EXPECT_EQ(PermissionBits(kFile), 0444u);
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
 }
@@ -409,7 +409,7 @@ TEST(ReplaceFileTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
   ASSERT_EQ(::chmod(".", 0755), 0);
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
   EXPECT_EQ(*answer, "saved");
-  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
 }
 
@@ -444,7 +444,7 @@ TEST(ReplaceFileTest, ARefusedRenameOrTemporaryFileSendsTheSaveInPlace) {
     testing::FaultyFileSystem files(RealFileSystem());
     files.FailEvery(c.call, c.error);
     EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), std::nullopt);
-    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
     EXPECT_EQ(InodeOf(kFile), before) << "not written in place";
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
     EXPECT_TRUE(files.open_descriptors().empty());
@@ -480,7 +480,7 @@ TEST(ReplaceFileTest, ChattrAttributesAreCarriedOrTheSaveGoesInPlace) {
     testing::FaultyFileSystem files(RealFileSystem());
     if (refused) files.FailEvery("setflags", EOPNOTSUPP);
     EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), std::nullopt);
-    EXPECT_EQ(ReadBytes(kFile), kNew);
+    EXPECT_EQ(ReadFileBytes(kFile), kNew);
     EXPECT_EQ(InodeOf(kFile) == before, refused);
     EXPECT_EQ(FlagsOf(kFile) & (FS_NODUMP_FL | FS_NOATIME_FL), FS_NODUMP_FL | FS_NOATIME_FL);
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
@@ -497,7 +497,7 @@ TEST(ReplaceFileTest, AFileNoOneMayWriteIsNotSavedEvenByRoot) {
     ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
     EXPECT_EQ(Replace(), "Path/File access error");
     ASSERT_EQ(::chmod(kFile.c_str(), 0600), 0);
-    EXPECT_EQ(ReadBytes(kFile), kOld);
+    EXPECT_EQ(ReadFileBytes(kFile), kOld);
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
   }
 }
@@ -516,7 +516,7 @@ TEST(ReplaceFileTest, TheNewBytesAreDecidedFromTheLockedFile) {
   };
   EXPECT_EQ(FailureOf([&] { ReplaceFile(RealFileSystem(), kFile, append, {}); }), std::nullopt);
   EXPECT_EQ(seen, kOld);
-  EXPECT_EQ(ReadBytes(kFile), kOld + "more\r\n");
+  EXPECT_EQ(ReadFileBytes(kFile), kOld + "more\r\n");
 
   int asked = 0;
   const NewBytes nothing = [&](int fd) -> std::optional<std::string> {
@@ -556,7 +556,7 @@ TEST(ReplaceFileTest, TheNextSaveRemovesTheTemporaryFilesOfKilledRuns) {
   ASSERT_EQ(::mkdir(temporary(gone, "-1").c_str(), 0755), 0);
   kept.push_back(temporary(gone, "-1"));  // not a file
   EXPECT_EQ(Replace(), std::nullopt);
-  EXPECT_EQ(ReadBytes(kFile), kNew);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
   kept.push_back(kFile);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(EntryNames("."), kept);

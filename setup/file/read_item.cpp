@@ -4,15 +4,13 @@
 #include <cstring>
 #include <new>
 
-#include "console/model/failure.h"
+#include "console/model/failure_sites.h"
 
 namespace dornake {
 
 namespace {
 
-constexpr FailureSite kPastEnd{0x1003, 0x0042};
-constexpr FailureSite kNoStringSpace{0x1004, 0x0117};
-constexpr FailureSite kItemTooLong{0x1005, 0x0131};
+using namespace failure_site;
 
 constexpr int kCtrlZ = 26;
 constexpr std::size_t kPieceLength = 255;

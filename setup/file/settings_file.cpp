@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "console/model/failure_sites.h"
 #include "setup/file/file_failure.h"
 #include "setup/file/file_io.h"
 #include "setup/file/file_replace.h"
@@ -16,11 +17,7 @@ namespace dornake {
 
 namespace {
 
-constexpr FailureSite kOpenToRead{0x1001, 0x0024};
-constexpr FailureSite kRead{0x1002, 0x0067};
-constexpr FailureSite kNoRoomForValue{0x1006, 0x0152};
-constexpr FailureSite kNotAFile{0x1007, 0x0175};
-constexpr FailureSite kStatusToRead{0x1008, 0x0198};
+using namespace failure_site;
 
 // The open file, read in blocks.
 class FileByteSource final : public ByteSource {
@@ -100,7 +97,7 @@ void LoadSettings(Settings& settings, FileSystem& files) {
   // neither is opened. Where the name can't be looked at, the open says why.
   struct stat status {};
   if (files.PathStatus(name, status) == 0 && !S_ISREG(status.st_mode)) {
-    ReportFailure(Failure::PathFileAccessError, kNotAFile);
+    ReportFailure(Failure::PathFileAccessError, kLoadNotAFile);
   }
   // Without waiting, should it have been swapped for a FIFO meanwhile.
   const int fd = OpenFile(files, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
@@ -108,7 +105,7 @@ void LoadSettings(Settings& settings, FileSystem& files) {
   Descriptor file(files, fd);
   const int looked = Retried([&] { return files.FileStatus(fd, status); });
   if (looked < 0) ReportFileFailure(files, FileStep::Read, -looked, kStatusToRead);
-  if (!S_ISREG(status.st_mode)) ReportFailure(Failure::PathFileAccessError, kNotAFile);
+  if (!S_ISREG(status.st_mode)) ReportFailure(Failure::PathFileAccessError, kLoadNotAFile);
   FileByteSource source(files, fd);
   ReadSettings(source, settings);
 }

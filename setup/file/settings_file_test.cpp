@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::FailureOf;
-using testing::ReadBytes;
+using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 using testing::Shown;
 using testing::WriteBytes;
@@ -243,7 +243,7 @@ TEST(SaveSettingsTest, WritesEachSettingAndALineEndAndNothingElse) {
     ScratchDirectory scratch;
     WriteBytes(kFile, std::string(500, '#') + "\r\n");  // an older, longer file
     SaveSettings(c.settings, RealFileSystem());
-    EXPECT_EQ(ReadBytes(kFile), c.bytes) << "settings " << ShownRecord(c.settings);
+    EXPECT_EQ(ReadFileBytes(kFile), c.bytes) << "settings " << ShownRecord(c.settings);
   }
 }
 

@@ -4,17 +4,14 @@
 #include <cerrno>
 #include <string>
 
+#include "console/model/failure_sites.h"
 #include "setup/file/file_failure.h"
 
 namespace dornake {
 
 namespace {
 
-constexpr FailureSite kWriteInPlace{0x101A, 0x0358};
-constexpr FailureSite kTruncateInPlace{0x101B, 0x0377};
-constexpr FailureSite kSyncInPlace{0x101C, 0x0394};
-constexpr FailureSite kReserve{0x1021, 0x0429};
-constexpr FailureSite kReadOld{0x1022, 0x0447};
+using namespace failure_site;
 
 // Room for `length` bytes before any is written. A file system that cannot reserve room
 // is written all the same: the old bytes are kept to be put back.

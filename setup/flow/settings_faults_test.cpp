@@ -30,7 +30,7 @@ namespace {
 
 using testing::FailureOf;
 using testing::FaultyFileSystem;
-using testing::ReadBytes;
+using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 using testing::ScriptedHost;
 
@@ -175,7 +175,7 @@ Calls CallsOf(const Scenario& scenario) {
   FaultyFileSystem files = FilesOf(scenario);
   const RunResult run = RunWith(files);
   EXPECT_EQ(run.status, kExitNormal) << scenario.name;
-  EXPECT_EQ(ReadBytes(kFile), SavedBytes(kNew)) << scenario.name;
+  EXPECT_EQ(ReadFileBytes(kFile), SavedBytes(kNew)) << scenario.name;
   Calls calls{files.calls(), 0};
   for (std::size_t i = 0; i < calls.names.size(); ++i) {
     if (calls.names[i] == "lstat") {
@@ -219,10 +219,10 @@ TEST(SettingsFaultsTest, AFaultAtAnyCallOfTheSaveIsReportedAndLeavesTheFileWhole
         EXPECT_EQ(run.status, expected ? kExitFailure : kExitNormal);
         EXPECT_EQ(run.manual_offered, !expected) << "the manual is offered only after a save";
         EXPECT_FALSE(run.child_started);
-        EXPECT_EQ(ReadBytes(kFile), expected ? kOld : SavedBytes(kNew));
+        EXPECT_EQ(ReadFileBytes(kFile), expected ? kOld : SavedBytes(kNew));
         EXPECT_EQ(Listing(), found);
         if (found.size() > 1 && found[1] == "second.cfg") {
-          EXPECT_EQ(ReadBytes("second.cfg"), ReadBytes(kFile)) << "the names parted";
+          EXPECT_EQ(ReadFileBytes("second.cfg"), ReadFileBytes(kFile)) << "the names parted";
         }
         EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
       }
@@ -257,7 +257,7 @@ TEST(SettingsFaultsTest, AFaultAtAnyCallOfTheLoadIsReportedBeforeTheForm) {
           EXPECT_EQ(run.report_row, 2);
           EXPECT_FALSE(run.form_drawn) << "the form was drawn after a failed load";
         }
-        EXPECT_EQ(ReadBytes(kFile), expected ? kOld : SavedBytes(kNew));
+        EXPECT_EQ(ReadFileBytes(kFile), expected ? kOld : SavedBytes(kNew));
         EXPECT_EQ(Listing(), std::vector<std::string>{kFile});
         EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
       }
@@ -302,7 +302,7 @@ TEST(SettingsFaultsTest, AFaultWhileCleaningUpKeepsTheFirstFailure) {
     }
     const RunResult run = RunWith(files);
     EXPECT_EQ(run.report, "Disk full");
-    EXPECT_EQ(ReadBytes(kFile), kOld);
+    EXPECT_EQ(ReadFileBytes(kFile), kOld);
     EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
   }
 }
@@ -334,7 +334,7 @@ TEST(SettingsFaultsTest, AFileSizeLimitIsADiskFull) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(FailureWords(WEXITSTATUS(status)), "Disk full");
-    EXPECT_EQ(ReadBytes(kFile), kOld);
+    EXPECT_EQ(ReadFileBytes(kFile), kOld);
     EXPECT_EQ(Listing(), std::vector<std::string>{kFile});
   }
 }

@@ -32,7 +32,7 @@ const char kConfiguration[] =
 class SetupFlowTest : public ::testing::Test {
  protected:
   void WriteConfiguration(std::string_view bytes) { testing::WriteBytes("DORNAKE.CFG", bytes); }
-  std::string Configuration() const { return testing::ReadBytes("DORNAKE.CFG"); }
+  std::string Configuration() const { return testing::ReadFileBytes("DORNAKE.CFG"); }
 
   int Run() {
     SetupSystem system{RealFileSystem(),

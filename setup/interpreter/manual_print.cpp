@@ -1,13 +1,12 @@
 #include "setup/interpreter/manual_print.h"
 
-#include "console/model/failure.h"
+#include "console/model/failure_sites.h"
 
 namespace dornake {
 
 namespace {
 
-constexpr FailureSite kInterpreterNotStarted{0x1205, 0x0031};
-constexpr FailureSite kInterpreterNoMemory{0x1205, 0x0047};
+using namespace failure_site;
 
 constexpr std::string_view kInterpreterVariable = "COMSPEC=";
 

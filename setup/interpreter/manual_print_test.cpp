@@ -16,6 +16,7 @@
 #include "setup/file/file_system.h"
 #include "setup/flow/setup_flow.h"
 #include "setup/flow/setup_form.h"
+#include "testing/pseudo_terminal.h"
 #include "testing/run_program.h"
 #include "testing/temp_directory.h"
 
@@ -23,7 +24,8 @@ namespace dornake {
 namespace {
 
 using testing::BinaryDirectory;
-using testing::ReadFileOrNothing;
+using testing::PseudoTerminal;
+using testing::ReadFileBytes;
 using testing::RowText;
 using testing::ScriptedHost;
 using testing::TempDirectory;
@@ -217,21 +219,12 @@ TEST(PrintManual, AnInterpreterThatCannotBeStartedEndsTheRun) {
 class PtyHost : public ScriptedHost {
  public:
   PtyHost() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_name_ = ptsname(master_);
-    slave_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     tcgetattr(slave_, &found_);
     termios raw = found_;
     cfmakeraw(&raw);
     tcsetattr(slave_, TCSANOW, &raw);
   }
-  ~PtyHost() override {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  bool Open() const { return slave_ >= 0; }
-  const std::string& SlaveName() const { return slave_name_; }
+  const std::string& SlaveName() const { return terminal_.SlaveName(); }
 
   std::optional<Position> RunWithTerminalRestored(const Screen& screen,
                                                   const std::function<void()>& child) override {
@@ -265,9 +258,9 @@ class PtyHost : public ScriptedHost {
   }
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slave_name_;
+  PseudoTerminal terminal_;
+  const int master_ = terminal_.master();
+  const int slave_ = terminal_.slave();
   termios found_{};
   std::string shown_;
 };
@@ -284,7 +277,6 @@ class InterpreterRun : public ::testing::Test {
 
 TEST_F(InterpreterRun, TheComspecProgramRunsOnTheHandedBackTerminalInTheWorkingFolder) {
   PtyHost host;
-  ASSERT_TRUE(host.Open());
   Console console(host);
   AtManualOffer(console);
   const fs::path record = work_.path() / "record";
@@ -301,7 +293,7 @@ TEST_F(InterpreterRun, TheComspecProgramRunsOnTheHandedBackTerminalInTheWorkingF
       "sigint:default\nsigquit:default\nsigchld-blocked:0\n" + "stdin:" + host.SlaveName() +
       "\nstdout:" + host.SlaveName() + "\nstderr:" + host.SlaveName() + "\n" +
       "canonical:1\necho:1\nsignals:1\nsigxfsz:default\n";
-  EXPECT_EQ(ReadFileOrNothing(record), expected);
+  EXPECT_EQ(ReadFileBytes(record), expected);
   EXPECT_NE(host.ShownOnceItHolds("interpreter was here").find("interpreter was here"),
             std::string::npos);
 }
@@ -316,14 +308,13 @@ TEST_F(InterpreterRun, TheStandInPrintsTheManualThroughTheSpoolerOnThePath) {
               fs::perms::owner_all);
 
   PtyHost host;
-  ASSERT_TRUE(host.Open());
   Console console(host);
   AtManualOffer(console);
   PrintManual(console,
               {RealProcessRunner(), {"PATH=" + spool.path().string()}, BinaryDirectory().string()});
 
-  EXPECT_EQ(ReadFileOrNothing(spool.path() / "args"), "DORNAKE2.DOC\n");
-  EXPECT_EQ(ReadFileOrNothing(spool.path() / "input"), manual);
+  EXPECT_EQ(ReadFileBytes(spool.path() / "args"), "DORNAKE2.DOC\n");
+  EXPECT_EQ(ReadFileBytes(spool.path() / "input"), manual);
   EXPECT_NE(host.ShownOnceItHolds("sent to the printer").find("DORNAKE2.DOC sent to the printer"),
             std::string::npos);
 }
@@ -375,7 +366,7 @@ TEST_F(RunThatPrints, AMissingInterpreterIsReportedAfterTheSettingsWereSaved) {
     SCOPED_TRACE(c.environment.empty() ? c.program_directory : c.environment[0]);
     SetupRun run;
     Start(run, c.environment, c.program_directory);
-    EXPECT_EQ(ReadFileOrNothing(work_.path() / "DORNAKE.CFG").substr(0, 8), "Globex\r\n");
+    EXPECT_EQ(ReadFileBytes(work_.path() / "DORNAKE.CFG").substr(0, 8), "Globex\r\n");
     const Screen& screen = AtLastKeyRead(run);
     EXPECT_EQ(TextAt(screen, 22, 1, 56),
               "Illegal function call in module DRN3SET  at address 1205");

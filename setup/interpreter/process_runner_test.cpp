@@ -18,7 +18,7 @@ namespace dornake {
 namespace {
 
 using testing::BinaryDirectory;
-using testing::ReadFileOrNothing;
+using testing::ReadFileBytes;
 using testing::TempDirectory;
 namespace fs = std::filesystem;
 
@@ -98,7 +98,7 @@ class RealRunChild : public ::testing::Test {
     environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
     return RunChild(RealProcessRunner(), recorder_, {"recorder", "/C", "two words"}, environment);
   }
-  std::string Record() const { return ReadFileOrNothing(record_); }
+  std::string Record() const { return ReadFileBytes(record_); }
 
   TempDirectory work_;
   fs::path old_folder_;

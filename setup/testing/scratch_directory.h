@@ -40,7 +40,6 @@ class ScopedUmask {
 };
 
 void WriteBytes(const std::string& path, std::string_view bytes);
-std::string ReadBytes(const std::string& path);
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> EntryNames(const std::string& directory);
 mode_t PermissionBits(const std::string& path);
