@@ -18,10 +18,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// No status line, so that the pane is the whole window; tmux's default escape time.
+// No status line, so that the pane is the whole window; tmux's default escape time. The
+// server ends with its one client, even where the kill at the end of the test can't reach it.
 constexpr std::string_view kConfiguration =
     "set -g status off\n"
-    "set -g escape-time 500\n";
+    "set -g escape-time 500\n"
+    "set -g exit-unattached on\n";
 
 constexpr std::string_view kReady = "ready for the program";
 // The shell of the pane says so when the program has ended, and waits, so that the pane

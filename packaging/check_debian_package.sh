@@ -105,8 +105,8 @@ done
 # its loader) is loaded with it. (Builds under the sanitizers keep the shared runtime.)
 needed=$(readelf -d "$scratch/root/usr/bin/dornake-setup" |
   sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
-if [ "$fortified" != ON ]; then
-  echo "setup_needs_only_libc: not checked in a build without _FORTIFY_SOURCE"
+if [ "$released" != ON ]; then
+  echo "setup_needs_only_libc: not checked in a build unlike a released one"
 elif printf '%s\n' "$needed" | grep -Eqx '(libc\.so\.6 |ld-linux[^ ]*\.so\.[0-9] )+'; then
   pass setup_needs_only_libc
 else
