@@ -733,7 +733,7 @@ TEST_F(RunCommandLineTest, ACreatedFileTakesItsModeFromTheUmask) {
 TEST_F(RunCommandLineTest, AFileMadeMeanwhileIsChangedByCreateNotReplaced) {
   ::unlink("DORNAKE.CFG");
   testing::FaultyFileSystem faulty(RealFileSystem());
-  faulty.BeforeFirst("renameat2", [this] { WriteBytes("DORNAKE.CFG", kAcme); });
+  faulty.BeforeFirst("renameat2", [] { WriteBytes("DORNAKE.CFG", kAcme); });
   std::ostringstream out, err;
   CommandLineSystem system = SystemOver(faulty, out, err);
   const std::vector<std::string> create = {"--create", "--set", "city=Venice", "--json"};
