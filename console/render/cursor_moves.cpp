@@ -36,6 +36,13 @@ std::string ShortestMove(const TerminalCursor& cursor, int row, int column,
   if (cursor.known && !cursor.pending_wrap && cursor.row == row && cursor.column == column) {
     return {};
   }
+  // A step of one or two cells along the row, rewritten in two bytes at most, is the
+  // shortest there is: every other move takes two bytes or more, and a tie keeps it.
+  if (cursor.known && !cursor.pending_wrap && cursor.row == row && column > cursor.column &&
+      column - cursor.column <= 2 && rewrite) {
+    std::string again;
+    if (rewrite(row, cursor.column, column, again) && again.size() <= 2) return again;
+  }
   std::string best;
   AppendCursorPosition(row, column, best);
   if (!cursor.known) return best;
