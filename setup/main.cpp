@@ -35,7 +35,8 @@ int RunInteractive(std::int64_t lock_wait_milliseconds) {
   dornake::Console console(*host);
   dornake::SetupSystem system{
       dornake::RealFileSystem(),
-      {dornake::RealProcessRunner(), dornake::EnvironmentCopy(), ProgramDirectory()},
+      {dornake::RealProcessRunner(), dornake::EnvironmentCopy(),
+       dornake::DirectoryWhenAsked(ProgramDirectory)},
       lock_wait_milliseconds,
   };
   return dornake::RunSetup(console, system);

@@ -22,8 +22,9 @@ std::string InterpreterProgram(const InterpreterContext& context) {
   }
   // A relative directory would make the working directory, where the user's files lie,
   // choose the program that runs.
-  if (!context.program_directory.starts_with('/')) return {};
-  std::string program = context.program_directory;
+  const std::string& directory = context.program_directory.Get();
+  if (!directory.starts_with('/')) return {};
+  std::string program = directory;
   if (!program.ends_with('/')) program += '/';
   program += StandInInterpreter;
   return program;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/model/console.h"
@@ -14,10 +16,31 @@ inline constexpr std::string_view ManualCommand = "COPY DORNAKE2.DOC LPT1:";
 // the environment names none.
 inline constexpr std::string_view StandInInterpreter = "dornake-command";
 
+// A directory given, or one looked up only when it is first asked for: finding where
+// the program is installed costs the start a look into /proc that the form need not wait
+// for, and most runs never ask.
+class DirectoryWhenAsked {
+ public:
+  template <typename Path>
+  requires std::convertible_to<const Path&, std::string> DirectoryWhenAsked(
+      const Path& path)  // NOLINT(google-explicit-constructor): stands for a path
+      : path_(path) {}
+  explicit DirectoryWhenAsked(std::string (*find)()) : find_(find) {}
+
+  const std::string& Get() const {
+    if (find_ != nullptr) path_ = std::exchange(find_, nullptr)();
+    return path_;
+  }
+
+ private:
+  mutable std::string path_;
+  mutable std::string (*find_)() = nullptr;
+};
+
 struct InterpreterContext {
   ProcessRunner& processes;
   std::vector<std::string> environment;  // the program's environment, "NAME=value"
-  std::string program_directory;         // where the stand-in interpreter is installed
+  DirectoryWhenAsked program_directory;  // where the stand-in interpreter is installed
 };
 
 // Hands the manual to the printer through the command interpreter and waits for it.

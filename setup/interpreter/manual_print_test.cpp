@@ -63,6 +63,27 @@ TEST(InterpreterProgram, IsTheFirstComspecEntryElseTheStandInBesideTheProgram) {
   }
 }
 
+// Where the program is installed is looked up only when the stand-in is wanted, and once.
+int directory_lookups = 0;
+std::string FoundDirectory() {
+  ++directory_lookups;
+  return "/opt/found";
+}
+
+TEST(InterpreterProgram, LooksUpTheProgramsDirectoryOnlyWhenTheStandInIsWanted) {
+  directory_lookups = 0;
+  const InterpreterContext named{
+      RealProcessRunner(), {"COMSPEC=/bin/interp"}, DirectoryWhenAsked(FoundDirectory)};
+  EXPECT_EQ(InterpreterProgram(named), "/bin/interp");
+  EXPECT_EQ(directory_lookups, 0);
+
+  const InterpreterContext stand_in{RealProcessRunner(), {}, DirectoryWhenAsked(FoundDirectory)};
+  EXPECT_EQ(directory_lookups, 0);
+  EXPECT_EQ(InterpreterProgram(stand_in), "/opt/found/dornake-command");
+  EXPECT_EQ(InterpreterProgram(stand_in), "/opt/found/dornake-command");
+  EXPECT_EQ(directory_lookups, 1);
+}
+
 TEST(InterpreterArguments, AreTheProgramThenTheWordsOfTheArgumentText) {
   const struct {
     std::string text;
