@@ -195,7 +195,8 @@ TEST_F(SavePlacesTest, RootIsRefusedAFileNoOneMayWrite) {
 
   const testing::ProgramRun set = Set(dir, "1=Acme");
   EXPECT_EQ(set.exit_status, 1);
-  EXPECT_EQ(set.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Path/File access error\n");
+  EXPECT_EQ(set.err, "dornake-setup: " + dir +
+                         "/DORNAKE.CFG: Path/File access error (its mode lets no one write it)\n");
   const testing::ProgramRun same = Set(dir, "1=" + kFixtureSettings[0]);
   EXPECT_EQ(same.exit_status, 0) << same.err;
   EXPECT_EQ(same.out, dir + "/DORNAKE.CFG already holds these settings: nothing written\n");

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/model/failure.h"
+#include "console/model/failure_sites.h"
 #include "setup/admin/backup_file.h"
 #include "setup/admin/setting_names.h"
 #include "setup/admin/setting_text.h"
@@ -18,9 +19,13 @@ namespace dornake {
 namespace {
 
 // The failure's words, and the system's reason where a call failed with one.
-std::string FailureText(CommandContext& context, int failure) {
-  const std::string reason = context.files.ReasonFor(failure);
-  return std::string(FailureWords(failure)) + (reason.empty() ? "" : " (" + reason + ")");
+// A file refused for its mode alone failed no call: its reason is the mode's.
+std::string FailureText(CommandContext& context, const RunEnd& end) {
+  std::string reason = context.files.ReasonFor(end.failure);
+  if (reason.empty() && end.site == failure_site::kNoWriteBit) {
+    reason = "its mode lets no one write it";
+  }
+  return std::string(FailureWords(end.failure)) + (reason.empty() ? "" : " (" + reason + ")");
 }
 
 // The settings as the interactive run loads them, or nothing and the failure's words.
@@ -30,7 +35,7 @@ std::optional<Settings> Load(CommandContext& context, std::string& failure) {
   try {
     LoadSettings(settings, context.files);
   } catch (const RunEnd& end) {
-    failure = FailureText(context, end.failure);
+    failure = FailureText(context, end);
     return std::nullopt;
   }
   return settings;
@@ -213,7 +218,7 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
       UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change,
                      !options.dry_run, options.create ? &create : nullptr);
     } catch (const RunEnd& end) {
-      Complain(context, context.file_name + ": " + FailureText(context, end.failure));
+      Complain(context, context.file_name + ": " + FailureText(context, end));
       return kExitFailure;
     }
     if (backup_error != 0) {

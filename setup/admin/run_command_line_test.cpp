@@ -738,8 +738,9 @@ TEST_F(RunCommandLineTest, AFileMadeMeanwhileIsChangedByCreateNotReplaced) {
   CommandLineSystem system = SystemOver(faulty, out, err);
   const std::vector<std::string> create = {"--create", "--set", "city=Venice", "--json"};
   EXPECT_EQ(RunCommandLine(create, system), 0) << err.str();
-  EXPECT_EQ(ReadFileBytes("DORNAKE.CFG"),
-            "Acme Tools\r\n12 Main St\r\nVenice\r\nFL 34236\r\n555-0100\r\n1001\r\n.07\r\nAcme\r\n");
+  EXPECT_EQ(
+      ReadFileBytes("DORNAKE.CFG"),
+      "Acme Tools\r\n12 Main St\r\nVenice\r\nFL 34236\r\n555-0100\r\n1001\r\n.07\r\nAcme\r\n");
   EXPECT_NE(out.str().find("\"created\": false"), std::string::npos) << out.str();
   EXPECT_EQ(testing::EntryNames("."), std::vector<std::string>{"DORNAKE.CFG"});
 }

@@ -159,8 +159,7 @@ void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChang
       [&](int fd) -> std::optional<std::string> {
         const bool making = fd < 0 && created != nullptr;
         if (created != nullptr) *created = making;
-        const std::optional<Settings> changed =
-            change(making ? Settings() : LoadLocked(files, fd));
+        const std::optional<Settings> changed = change(making ? Settings() : LoadLocked(files, fd));
         if (!changed) return std::nullopt;
         return SavedBytes(*changed);
       },
