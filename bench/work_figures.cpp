@@ -1,15 +1,10 @@
 #include "bench/work_figures.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -19,51 +14,27 @@
 #include <vector>
 
 #include "bench/stepped_run.h"
+#include "process/process_strings.h"
+#include "testing/run_program.h"
 #include "testing/temp_directory.h"
 
 namespace dornake::bench {
 
 namespace {
 
-// Runs `argv` with its standard output read into the result and its standard error
-// into `errors`; throws unless it exits 0.
-std::string Output(const std::vector<std::string>& argv, const std::string& errors) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    const int error_file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (error_file >= 0) dup2(error_file, STDERR_FILENO);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(pipe_fds[1]);
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+// Runs `argv` in this process's environment and gives its standard output; throws
+// unless it exits 0 within the time a profiled run may take.
+std::string Output(const std::vector<std::string>& argv) {
+  const testing::ProgramRun run =
+      testing::RunProgram(argv.front(), argv, EnvironmentCopy(), std::filesystem::current_path(),
+                          std::chrono::minutes(10));
+  if (!run.finished || run.exit_status != 0) {
     std::string command;
     for (const std::string& arg : argv) command += arg + " ";
-    std::ifstream error_text(errors);
-    const std::string said((std::istreambuf_iterator<char>(error_text)), {});
     throw std::runtime_error("failed: " + command + "\n" +
-                             said.substr(said.size() > 2000 ? said.size() - 2000 : 0));
+                             run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0));
   }
-  return output;
+  return run.out;
 }
 
 // "name value" lines.
@@ -101,7 +72,7 @@ Counted Count(const Programs& programs, const std::vector<std::string>& argument
   std::vector<std::string> argv = {programs.valgrind, "--tool=callgrind", "--collect-atstart=no",
                                    "--callgrind-out-file=" + out_file, programs.work_bench};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  Counted counted{0, Values(Output(argv, folder.File("errors")))};
+  Counted counted{0, Values(Output(argv))};
   const std::optional<double> totals = Totals(out_file);
   if (!totals) throw std::runtime_error("callgrind wrote no totals to " + out_file);
   counted.instructions = *totals;
@@ -124,8 +95,7 @@ double InstructionsToFirstFrame(const Programs& programs) {
   }
   const std::string control =
       programs.valgrind.substr(0, programs.valgrind.rfind('/') + 1) + "callgrind_control";
-  Output({control, "--dump=first key wait", std::to_string(session.pid())},
-         folder.File("control-errors"));
+  Output({control, "--dump=first key wait", std::to_string(session.pid())});
   // callgrind writes the dump as <file>.1 once the program runs on to its next call.
   const auto deadline = std::chrono::steady_clock::now() + kUnderValgrind;
   while (std::chrono::steady_clock::now() < deadline) {
