@@ -20,15 +20,6 @@ std::string Refused(const testing::TempDirectory& folder) {
          ": Permission denied (another program holds a lock on it)\n";
 }
 
-std::vector<std::string> FolderEntries(const testing::TempDirectory& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 testing::ProgramRun Set(const testing::TempDirectory& folder, const std::string& wait) {
   return RunWithoutTerminal(SetupProgram(),
                             {"-C", folder.path().string(), "--set", "1=Acme", wait});
@@ -50,7 +41,7 @@ TEST(SaveWaitTest, ALockOfEachKindIsWaitedForThenRefusedWithTheFileUntouched) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, Refused(folder));
         EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
-        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"DORNAKE.CFG"});
+        EXPECT_EQ(testing::EntryNames(folder.path()), std::vector<std::string>{"DORNAKE.CFG"});
       }
     }
   }
@@ -116,7 +107,7 @@ TEST(SaveWaitTest, TheFormReportsTheRefusalAsAnyFailedSave) {
                              ScreenContains(std::string(kHitAnyKey))));
   EXPECT_EQ(PressUntilExit(run), ExitStatus::Exited(1));
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
-  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"DORNAKE.CFG"});
+  EXPECT_EQ(testing::EntryNames(folder.path()), std::vector<std::string>{"DORNAKE.CFG"});
 }
 
 // Keys typed during the wait stay typed ahead for the manual question; Ctrl-C among them
@@ -157,7 +148,7 @@ TEST(SaveWaitTest, CtrlCDuringTheWaitBreaksTheRunAndOtherKeysWait) {
       EXPECT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
       EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
     }
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"DORNAKE.CFG"});
+    EXPECT_EQ(testing::EntryNames(folder.path()), std::vector<std::string>{"DORNAKE.CFG"});
   }
 }
 

@@ -35,15 +35,6 @@ struct NamedSignal {
 constexpr NamedSignal kEndingSignals[] = {
     {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}};
 
-std::vector<std::string> FolderEntries(const testing::TempDirectory& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool EndedBy(const std::optional<ExitStatus>& status, int signal) {
   return status == ExitStatus::Killed(signal) || status == ExitStatus::Exited(128 + signal);
 }
@@ -128,7 +119,7 @@ class SignalsTest : public ::testing::Test {
     } else {
       EXPECT_TRUE(content == old_ || content == new_) << ::testing::PrintToString(content);
     }
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{kFile});
+    EXPECT_EQ(testing::EntryNames(folder.path()), std::vector<std::string>{kFile});
   }
 
   const std::string old_ = TestData("DORNAKE.CFG");
@@ -184,7 +175,8 @@ TEST_F(SignalsTest, ASignalDuringTheSaveLeavesTheFileWholeAndNoOtherFile) {
     ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
     run.Type("y");
     ASSERT_TRUE(hold.Reached());
-    ASSERT_EQ(FolderEntries(folder).size(), 2u) << "the new content is not beside the old";
+    ASSERT_EQ(testing::EntryNames(folder.path()).size(), 2u)
+        << "the new content is not beside the old";
 
     run.Signal(signal.number);
     hold.Release();
@@ -226,7 +218,7 @@ TEST_F(SignalsTest, ANewWindowSizeInAnEntryDrawsTheScreenAgainAndTheEntryGoesOn)
   SettingTexts saved = kFixtureSettings;
   saved[2] = "Sarasota";
   EXPECT_EQ(folder.Read(kFile), ConfigBytes(saved));
-  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{kFile});
+  EXPECT_EQ(testing::EntryNames(folder.path()), std::vector<std::string>{kFile});
 }
 
 // Clock ticks of CPU time the process has used, from /proc; a zombie keeps its own.
@@ -281,7 +273,7 @@ TEST_F(SignalsTest, ATerminalThatGoesAwayEndsTheRunAtOnceWithoutSpinning) {
     const std::optional<ExitStatus> status = run.WaitExit(kWaitTimeout);
     EXPECT_TRUE(EndedBy(status, SIGHUP)) << (status ? status->Describe() : "not reaped");
     EXPECT_EQ(folder.Read(kFile), old_);
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{kFile});
+    EXPECT_EQ(testing::EntryNames(folder.path()), std::vector<std::string>{kFile});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dornake::testing {
 
@@ -41,5 +42,8 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // Read and write, for the owner only: what a test's own file is usually given.
 inline constexpr std::filesystem::perms kOwnerReadWrite =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> EntryNames(const std::filesystem::path& directory);
 
 }  // namespace dornake::testing

@@ -54,15 +54,6 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::vector<std::string> EntryNames(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 mode_t PermissionBits(const std::string& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) return static_cast<mode_t>(-1);

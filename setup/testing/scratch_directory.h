@@ -40,8 +40,6 @@ class ScopedUmask {
 };
 
 void WriteBytes(const std::string& path, std::string_view bytes);
-// The names in a folder, sorted, without "." and "..".
-std::vector<std::string> EntryNames(const std::string& directory);
 mode_t PermissionBits(const std::string& path);
 
 // Runs `action`; gives the words of the failure that ended the run, or nullopt if it
