@@ -74,7 +74,7 @@ TEST(ManualPageTest, NamesThePrintCommandAndTheStandIn) {
 }
 
 // An option's tag in OPTIONS: "-C dir, --directory=dir", "--set name=value".
-std::string ManualTag(const OptionSpec& option) {
+std::string ManualTag(const CommandOption& option) {
   std::string argument(option.argument);
   for (char& c : argument) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string tag;
@@ -91,7 +91,7 @@ std::string ManualTag(const OptionSpec& option) {
 TEST(ManualPageTest, OptionsAreTheProgramsOptionTable) {
   const std::vector<std::string> options = Section("OPTIONS");
   std::vector<std::string> tags;
-  for (const OptionSpec& option : CommandLineOptions()) {
+  for (const CommandOption& option : CommandLineOptions()) {
     tags.push_back(ManualTag(option));
     EXPECT_TRUE(HasTag(options, tags.back())) << "OPTIONS has no item \"" << tags.back() << "\"";
   }

@@ -13,9 +13,9 @@ namespace {
 
 using Action = CommandLine::Action;
 
-const OptionSpec* Spec(int id) {
-  for (const OptionSpec& spec : CommandLineOptions()) {
-    if (static_cast<int>(spec.id) == id) return &spec;
+const CommandOption* OptionById(int id) {
+  for (const CommandOption& entry : CommandLineOptions()) {
+    if (static_cast<int>(entry.id) == id) return &entry;
   }
   return nullptr;
 }
@@ -26,12 +26,12 @@ bool LongForm(std::string_view argument, int option) {
   if (!argument.starts_with("--")) return false;
   if (option == 0) return true;
   const std::string_view name = argument.substr(2, argument.find('=') - 2);
-  const OptionSpec* spec = Spec(option);
-  return spec != nullptr && !name.empty() && spec->name.starts_with(name);
+  const CommandOption* entry = OptionById(option);
+  return entry != nullptr && !name.empty() && entry->name.starts_with(name);
 }
 
-std::string Dashed(const OptionSpec& spec) {
-  return "--" + std::string(spec.name);
+std::string Dashed(const CommandOption& entry) {
+  return "--" + std::string(entry.name);
 }
 
 // What getopt_long refused, in its own words (its messages are off: they would go to
@@ -40,16 +40,16 @@ std::string Refusal(int answer, std::string_view argument, int option) {
   const bool long_form = LongForm(argument, option);
   if (answer == ':') {
     if (!long_form) return "option requires an argument -- '" + std::string(1, char(option)) + "'";
-    return "option '" + Dashed(*Spec(option)) + "' requires an argument";
+    return "option '" + Dashed(*OptionById(option)) + "' requires an argument";
   }
   if (!long_form) return "invalid option -- '" + std::string(1, char(option)) + "'";
-  if (option != 0) return "option '" + Dashed(*Spec(option)) + "' doesn't allow an argument";
+  if (option != 0) return "option '" + Dashed(*OptionById(option)) + "' doesn't allow an argument";
   const std::string_view given = argument.substr(2, argument.find('=') - 2);
   std::string possible;
   int matches = 0;
-  for (const OptionSpec& spec : CommandLineOptions()) {
-    if (!spec.name.starts_with(given)) continue;
-    possible += " '" + Dashed(spec) + "'";
+  for (const CommandOption& entry : CommandLineOptions()) {
+    if (!entry.name.starts_with(given)) continue;
+    possible += " '" + Dashed(entry) + "'";
     ++matches;
   }
   if (matches > 1 && !given.empty()) {

@@ -182,7 +182,7 @@ TEST(CommandLineTest, TheNewOptionsAreRead) {
 TEST(CommandLineTest, TheOptionTableIsWhatHelpListsAndWhatTheParserTakes) {
   const std::string help = HelpText();
   std::vector<std::string> listed;
-  for (const OptionSpec& option : CommandLineOptions()) {
+  for (const CommandOption& option : CommandLineOptions()) {
     const std::string synopsis = "\n  " + OptionSynopsis(option);
     EXPECT_NE(help.find(synopsis + " "), std::string::npos) << synopsis;
     listed.push_back("--" + std::string(option.name));

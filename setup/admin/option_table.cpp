@@ -5,7 +5,7 @@ namespace dornake {
 namespace {
 
 // Order of --help.
-constexpr OptionSpec kOptions[] = {
+constexpr CommandOption kOptions[] = {
     {OptionId::Directory, "directory", 'C', "DIR",
      "use DIR/DORNAKE.CFG (and DIR/DORNAKE2.DOC) instead of\nthe current folder's"},
     {OptionId::Show, "show", 0, "", "print the eight settings, one a line"},
@@ -37,11 +37,11 @@ constexpr std::size_t kHelpColumn = 24;
 
 }  // namespace
 
-std::span<const OptionSpec> CommandLineOptions() {
+std::span<const CommandOption> CommandLineOptions() {
   return kOptions;
 }
 
-std::string OptionSynopsis(const OptionSpec& option) {
+std::string OptionSynopsis(const CommandOption& option) {
   std::string text = option.short_name != 0 ? std::string("-") + option.short_name + ", " : "    ";
   text += "--" + std::string(option.name);
   if (!option.argument.empty()) {
@@ -53,9 +53,9 @@ std::string OptionSynopsis(const OptionSpec& option) {
 
 std::vector<struct option> GetoptLongOptions() {
   std::vector<struct option> table;
-  for (const OptionSpec& spec : kOptions) {
-    table.push_back({spec.name.data(), spec.argument.empty() ? no_argument : required_argument,
-                     nullptr, static_cast<int>(spec.id)});
+  for (const CommandOption& entry : kOptions) {
+    table.push_back({entry.name.data(), entry.argument.empty() ? no_argument : required_argument,
+                     nullptr, static_cast<int>(entry.id)});
   }
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
@@ -64,21 +64,21 @@ std::vector<struct option> GetoptLongOptions() {
 std::string GetoptShortOptions() {
   // '+': the first argument that is no option ends them, as the form takes none.
   std::string shorts = "+:";
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.short_name == 0) continue;
-    shorts += spec.short_name;
-    if (!spec.argument.empty()) shorts += ':';
+  for (const CommandOption& entry : kOptions) {
+    if (entry.short_name == 0) continue;
+    shorts += entry.short_name;
+    if (!entry.argument.empty()) shorts += ':';
   }
   return shorts;
 }
 
 std::string OptionsHelp() {
   std::string text;
-  for (const OptionSpec& spec : kOptions) {
-    std::string line = "  " + OptionSynopsis(spec);
+  for (const CommandOption& entry : kOptions) {
+    std::string line = "  " + OptionSynopsis(entry);
     line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ')
                                       : "\n" + std::string(kHelpColumn, ' ');
-    std::string_view help = spec.help;
+    std::string_view help = entry.help;
     for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;) {
       line += std::string(help.substr(0, end)) + "\n" + std::string(kHelpColumn, ' ');
       help.remove_prefix(end + 1);

@@ -27,7 +27,7 @@ enum class OptionId : int {
   Wait,
 };
 
-struct OptionSpec {
+struct CommandOption {
   OptionId id;
   std::string_view name;      // the long name, without "--"
   char short_name;            // 0: none
@@ -35,10 +35,10 @@ struct OptionSpec {
   std::string_view help;      // what it does, lines split by '\n'
 };
 
-std::span<const OptionSpec> CommandLineOptions();
+std::span<const CommandOption> CommandLineOptions();
 
 // The option's place in --help: "-C, --directory=DIR" or "    --set NAME=VALUE".
-std::string OptionSynopsis(const OptionSpec& option);
+std::string OptionSynopsis(const CommandOption& option);
 
 // The option table as getopt_long(3) takes it, ended by a zeroed entry, and its short
 // options (":hC:": a missing argument is told apart from an unknown option).

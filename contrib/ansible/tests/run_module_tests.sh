@@ -52,7 +52,7 @@ result=ok
 check "ansible-doc shows every option whole" $result
 
 # ansible-test's sanity checks that need nothing from the network, on the module laid out
-# as in a collection; validate-modules (documentation against the argument spec) where
+# as in a collection; validate-modules (the documentation against the options the module declares) where
 # python3-voluptuous is installed. Its one finding left: the module is MIT, not GPLv3.
 collection="$scratch/ansible_collections/dornake/setup"
 mkdir -p "$collection/plugins/modules"
@@ -77,7 +77,7 @@ found = [f for f in found if f[0] != 'missing-gplv3-license']
 for code, msg in found: print(code, msg)
 sys.exit(1 if found else 0)
 PY
-  check "validate-modules: the documentation is the argument spec" $result
+  check "validate-modules: the documentation matches the declared options" $result
 else
   echo "SKIP: validate-modules (scripts/install-deps.sh installs python3-voluptuous)"
 fi
