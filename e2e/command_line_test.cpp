@@ -38,7 +38,7 @@ TEST(CommandLineRunTest, HelpVersionAndUsageErrorsTouchNoFile) {
 
   const ProgramRun help = RunSetup({"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR] [--wait=SECONDS]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: dornake-setup [-C DIR] [--wait SECONDS]\n")) << help.out;
   EXPECT_EQ(help.err, "");
 
   const ProgramRun version = RunSetup({"--version"});
@@ -296,6 +296,65 @@ TEST(CommandLineRunTest, OutputToAFullDeviceAfterTheSaveSaysTheFileWasSaved) {
   SettingTexts changed = kFixtureSettings;
   changed[0] = "Acme";
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(changed));
+}
+
+// --show --format=sh read back by a real shell's eval, under a UTF-8 locale and under C:
+// each value is what --set takes on that locale, so setting them again gives the same file.
+TEST(CommandLineRunTest, TheShellFormatComesBackByteForByteThroughEval) {
+  testing::TempDirectory folder;
+  SettingTexts settings = kFixtureSettings;
+  settings[0] = "It's \"$HOME\" & `id` $(id)";
+  settings[1] = "\"  back\\slash \\\\ 'x' \"";
+  settings[2] = "Caf\x82 \xa5\x61nd\xa3";
+  settings[3] = "\x1b[31m\tred";
+  settings[5] = "";
+  settings[7] = "'";
+  const std::string original = ConfigBytes(settings);
+  folder.Write("DORNAKE.CFG", original);
+  const std::string dir = folder.path().string();
+  // The eight values as eval gave them, each ended by a NUL; then the same set again.
+  const std::string script =
+      "LC_ALL=$1; export LC_ALL\n"
+      "eval \"$(\"$0\" --show --format=sh --file \"$2/DORNAKE.CFG\")\" || exit 9\n"
+      "printf '%s\\0' \"$company_name\" \"$street_address\" \"$city\" \"$state_zip\" "
+      "\"$company_phone\" \"$first_invoice_number\" \"$tax_percent\" \"$payable_to\"\n"
+      "printf '\\r\\n\\r\\n\\r\\n\\r\\n\\r\\n\\r\\n\\r\\n\\r\\n' >\"$2/copy\"\n"
+      "\"$0\" --file \"$2/copy\" --set 1=\"$company_name\" --set 2=\"$street_address\" "
+      "--set 3=\"$city\" --set 4=\"$state_zip\" --set 5=\"$company_phone\" "
+      "--set 6=\"$first_invoice_number\" --set 7=\"$tax_percent\" --set 8=\"$payable_to\" "
+      ">/dev/null\n";
+  const std::pair<std::string, std::string> locales[] = {
+      {"C.UTF-8", "Caf\u00e9 \u00d1and\u00fa"},
+      {"C", settings[2]},
+  };
+  for (const auto& [locale, city] : locales) {
+    SCOPED_TRACE(locale);
+    const ProgramRun run =
+        RunWithoutTerminal("/bin/sh", {"-c", script, SetupProgram(), locale, dir});
+    ASSERT_EQ(run.exit_status, 0) << Described(run);
+    std::string expected;
+    for (const std::string& value :
+         {std::string(settings[0]), std::string("  back\\slash \\\\ 'x' "), city,
+          settings[3], settings[4], settings[5], settings[6], settings[7]}) {
+      expected += value + '\0';
+    }
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(folder.Read("copy"), original) << "--set of what eval gave is the file again";
+  }
+}
+
+// --check --file: a command that takes the candidate's path, for Ansible's validate.
+TEST(CommandLineRunTest, CheckOfACandidateFileSaysWhetherItWouldServe) {
+  testing::TempDirectory folder;
+  folder.Write("good.cfg", TestData("DORNAKE.CFG"));
+  folder.Write("short.cfg", "Acme\r\n12 Main St\r\n");
+  const ProgramRun good = RunSetup({"--check", "--file", folder.File("good.cfg")});
+  EXPECT_EQ(good.exit_status, 0) << Described(good);
+  EXPECT_TRUE(good.out.starts_with(folder.File("good.cfg") + ": loads\n")) << good.out;
+  const ProgramRun cut = RunSetup({"--check", "--file", folder.File("short.cfg")});
+  EXPECT_EQ(cut.exit_status, 1) << Described(cut);
+  EXPECT_EQ(cut.out, folder.File("short.cfg") + ": does not load: Input past end of file\n");
+  EXPECT_EQ(testing::EntryNames(folder.path()), (std::vector<std::string>{"good.cfg", "short.cfg"}));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::optional<Settings> Load(CommandContext& context, std::string& failure) {
   Settings settings;
   context.files.Forget();
   try {
-    LoadSettings(settings, context.files);
+    LoadSettings(settings, context.files, context.path);
   } catch (const RunEnd& end) {
     failure = FailureText(context, end);
     return std::nullopt;
@@ -48,10 +48,10 @@ std::optional<Settings> Load(CommandContext& context) {
   return settings;
 }
 
-// Whether DORNAKE.CFG is missing, and not a link to a missing file: what --create makes.
+// Whether the file is missing, and not a link to a missing file: what --create makes.
 bool Missing(CommandContext& context) {
   struct stat status {};
-  return context.files.LinkStatus(std::string(SettingsFileName), status) == -ENOENT;
+  return context.files.LinkStatus(context.path, status) == -ENOENT;
 }
 
 // A path as JSON: its bytes as they are (a path is UTF-8 on a UTF-8 system), escaped.
@@ -119,11 +119,17 @@ void Complain(CommandContext& context, std::string_view message) {
   context.err << ProgramName << ": " << ShownArgument(message, context.utf8) << "\n";
 }
 
-int ShowSettings(CommandContext& context, bool json) {
+int ShowSettings(CommandContext& context, ShowFormat format) {
   const std::optional<Settings> settings = Load(context);
   if (!settings) return kExitFailure;
-  if (json) {
+  if (format == ShowFormat::Json) {
     context.out << JsonSettings(*settings, "") << "\n";
+    return kExitNormal;
+  }
+  if (format == ShowFormat::Shell) {
+    for (int n = 1; n <= kSettingCount; ++n) {
+      context.out << SettingKey(n) << "=" << ShellText((*settings)[n], context.utf8) << "\n";
+    }
     return kExitNormal;
   }
   for (int n = 1; n <= kSettingCount; ++n) {
@@ -207,7 +213,7 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
       if (changed.empty()) return std::nullopt;
       if (options.backup && !options.dry_run) {
         backup =
-            KeepBackup(context.files, std::string(SettingsFileName), context.now(), backup_error);
+            KeepBackup(context.files, context.path, context.now(), backup_error);
         if (backup.empty()) return std::nullopt;
       }
       return after;
@@ -216,7 +222,7 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
     try {
       // A file another program makes meanwhile is changed as any other, not replaced.
       UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change,
-                     !options.dry_run, options.create ? &create : nullptr);
+                     !options.dry_run, options.create ? &create : nullptr, context.path);
     } catch (const RunEnd& end) {
       Complain(context, context.file_name + ": " + FailureText(context, end));
       return kExitFailure;
@@ -226,7 +232,8 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
                             "): nothing written");
       return kExitFailure;
     }
-    if (!backup.empty()) backup = JoinPath(DirectoryOf(context.file_name), backup);
+    // Beside the file, named as the file is named in messages.
+    if (!backup.empty()) backup = JoinPath(DirectoryOf(context.file_name), BaseNameOf(backup));
   }
   context.saved = (create || !changed.empty()) && !options.dry_run;
 

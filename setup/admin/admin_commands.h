@@ -9,11 +9,12 @@
 #include "setup/admin/command_line.h"
 #include "setup/admin/failure_reason.h"
 #include "setup/file/file_lock.h"
+#include "setup/file/settings_file.h"
 
 namespace dornake {
 
-// What --show, --check and --set work with: the file system (DORNAKE.CFG in its working
-// directory), the file's name as messages give it, and where output and messages go.
+// What --show, --check and --set work with: the file system, the file's name as messages
+// give it, and where output and messages go.
 struct CommandContext {
   ReasonFileSystem& files;
   std::string file_name;
@@ -25,7 +26,12 @@ struct CommandContext {
   std::int64_t lock_wait_milliseconds = kDefaultLockWaitMilliseconds;
   // Set once --set has saved the file: a failure after it must say so.
   bool saved = false;
+  // The file the calls open, from the working directory: DORNAKE.CFG, or the one --file names.
+  std::string path = std::string(SettingsFileName);
 };
+
+// How --show prints the settings.
+enum class ShowFormat { Text, Json, Shell };
 
 // How --set and --set-from save.
 struct SetOptions {
@@ -36,7 +42,7 @@ struct SetOptions {
 };
 
 // Each loads DORNAKE.CFG as the interactive run does and gives the exit status.
-int ShowSettings(CommandContext& context, bool json);
+int ShowSettings(CommandContext& context, ShowFormat format);
 int GetSetting(CommandContext& context, int number, bool json);
 int CheckSettings(CommandContext& context, bool json);
 // Loads the file under the save's lock, changes only the settings given, and saves;

@@ -2,6 +2,9 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 
 #include "setup/admin/option_table.h"
@@ -13,13 +16,6 @@ namespace {
 
 using Action = CommandLine::Action;
 
-const CommandOption* OptionById(int id) {
-  for (const CommandOption& entry : CommandLineOptions()) {
-    if (static_cast<int>(entry.id) == id) return &entry;
-  }
-  return nullptr;
-}
-
 // Whether getopt refused `option` in the long form `argument`. In a cluster of short
 // options getopt has not moved past the cluster yet, so `argument` may be the one before.
 bool LongForm(std::string_view argument, int option) {
@@ -28,10 +24,6 @@ bool LongForm(std::string_view argument, int option) {
   const std::string_view name = argument.substr(2, argument.find('=') - 2);
   const CommandOption* entry = OptionById(option);
   return entry != nullptr && !name.empty() && entry->name.starts_with(name);
-}
-
-std::string Dashed(const CommandOption& entry) {
-  return "--" + std::string(entry.name);
 }
 
 // What getopt_long refused, in its own words (its messages are off: they would go to
@@ -56,6 +48,23 @@ std::string Refusal(int answer, std::string_view argument, int option) {
     return "option '" + std::string(argument) + "' is ambiguous; possibilities:" + possible;
   }
   return "unrecognized option '" + std::string(argument) + "'";
+}
+
+// The action an option asks for; --set and --set-from are one.
+Action ActionOf(OptionId id) {
+  switch (id) {
+    case OptionId::Show:
+      return Action::Show;
+    case OptionId::Get:
+      return Action::Get;
+    case OptionId::Check:
+      return Action::Check;
+    case OptionId::Set:
+    case OptionId::SetFrom:
+      return Action::Set;
+    default:
+      return Action::Interactive;
+  }
 }
 
 class Parser {
@@ -100,6 +109,7 @@ class Parser {
   }
 
   void Apply(int id, const std::string& value) {
+    given_.push_back(static_cast<OptionId>(id));
     switch (static_cast<OptionId>(id)) {
       case OptionId::Help:
         line_.action = Action::Help;
@@ -143,21 +153,36 @@ class Parser {
         break;
       case OptionId::Wait:
         return SetWait(value);
+      case OptionId::File:
+        if (value.empty()) return Fail("option '--file' needs a file name");
+        if (!line_.file.empty()) return Fail("--file is given twice");
+        line_.file = value;
+        break;
+      case OptionId::Format:
+        return SetFormat(value);
     }
   }
 
+  void SetFormat(const std::string& value) {
+    const CommandOption& option = OptionById(OptionId::Format);
+    if (std::find(option.choices.begin(), option.choices.end(), value) == option.choices.end()) {
+      return Fail("option '--format' takes " + RangeText(option) + ", not '" + value + "'");
+    }
+    format_ = value;
+  }
+
   void SetWait(const std::string& value) {
-    int seconds = 0;
-    bool digits = !value.empty() && value.size() <= 6;
-    for (char c : value) {
-      digits = digits && c >= '0' && c <= '9';
-      if (digits) seconds = seconds * 10 + (c - '0');
+    const CommandOption& option = OptionById(OptionId::Wait);
+    std::int64_t seconds = 0;
+    // Digits only: from_chars alone would take a sign.
+    const bool digits = !value.empty() && value.size() <= 18 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (!digits || seconds < option.range.least || seconds > option.range.most) {
+      return Fail("option '--wait' needs a number of seconds " + RangeText(option) + ", not '" +
+                  value + "'");
     }
-    if (!digits || seconds > kLongestWaitSeconds) {
-      return Fail("option '--wait' needs a number of seconds from 0 to " +
-                  std::to_string(kLongestWaitSeconds) + ", not '" + value + "'");
-    }
-    line_.wait_seconds = seconds;
+    line_.wait_seconds = static_cast<int>(seconds);
   }
 
   void Choose(Action action, std::string_view option) {
@@ -196,26 +221,33 @@ class Parser {
     line_.changes.push_back({*number, assignment.substr(equals + 1)});
   }
 
+  // Whether the action chosen is one that `option` goes with.
+  bool GoesWithAction(const CommandOption& option) const {
+    if (line_.action == Action::Interactive) return option.with_form;
+    return std::any_of(option.goes_with.begin(), option.goes_with.end(),
+                       [&](OptionId with) { return ActionOf(with) == line_.action; });
+  }
+
   void CheckCombination() {
-    const Action action = line_.action;
-    if (line_.json && action != Action::Show && action != Action::Get && action != Action::Check &&
-        action != Action::Set) {
-      return Fail("option '--json' goes with --show, --get, --check, --set or --set-from");
-    }
-    if (line_.wait_seconds && action != Action::Set && action != Action::Interactive) {
-      return Fail("option '--wait' goes with --set, --set-from or the form");
-    }
-    for (const auto& [given, name] :
-         {std::pair{line_.dry_run, "--dry-run"}, std::pair{line_.create, "--create"},
-          std::pair{line_.backup, "--backup"}}) {
-      if (given && action != Action::Set) {
-        return Fail("option '" + std::string(name) + "' goes with --set or --set-from");
+    for (const CommandOption& option : CommandLineOptions()) {
+      if (option.goes_with.empty() && !option.with_form) continue;
+      if (std::find(given_.begin(), given_.end(), option.id) == given_.end()) continue;
+      if (!GoesWithAction(option)) {
+        return Fail("option '" + Dashed(option) + "' goes with " + GoesWithText(option));
       }
     }
+    if (format_.empty()) return;
+    if (line_.json && format_ != "json") {
+      return Fail("--json and --format=" + format_ + " cannot be combined");
+    }
+    line_.json = format_ == "json";
+    line_.shell = format_ == "sh";
   }
 
   CommandLine line_;
-  std::string_view chosen_;
+  std::string_view chosen_;     // the action's option: "--show"
+  std::vector<OptionId> given_;  // every option met
+  std::string format_;          // --format's word; empty: not given
 };
 
 }  // namespace
@@ -226,12 +258,7 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
 
 std::string HelpText() {
   std::string text =
-      "Usage: dornake-setup [-C DIR] [--wait=SECONDS]\n"
-      "  or:  dornake-setup [-C DIR] --show [--json]\n"
-      "  or:  dornake-setup [-C DIR] --get NAME [--json]\n"
-      "  or:  dornake-setup [-C DIR] --check [--json]\n"
-      "  or:  dornake-setup [-C DIR] [--set NAME=VALUE]... [--set-from FILE]\n"
-      "                     [--create] [--backup] [--dry-run] [--json] [--wait=SECONDS]\n"
+      UsageLines() +
       "Maintain DORNAKE.CFG, the configuration file of the Dornake invoicing application.\n"
       "Without --show, --get, --check, --set or --set-from, edit the settings on the\n"
       "full-screen form.\n"

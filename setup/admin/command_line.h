@@ -13,9 +13,6 @@ inline constexpr std::string_view ProgramName = "dornake-setup";
 // The exit status of a usage error, or of a value that cannot be stored.
 inline constexpr int kExitUsage = 2;
 
-// The longest --wait, a day: more is taken for a mistake.
-inline constexpr int kLongestWaitSeconds = 86400;
-
 // A setting to change, as given: its number and the value's bytes.
 struct SettingChange {
   int number = 0;
@@ -29,14 +26,16 @@ struct CommandLine {
   Action action = Action::Interactive;
   std::vector<std::string> directories;  // each -C in turn, the later ones within the earlier
   bool json = false;
+  bool shell = false;  // --format=sh: NAME='VALUE' lines for the shell's eval
   bool dry_run = false;
   bool create = false;  // a missing DORNAKE.CFG is made
   bool backup = false;  // the old file is kept when it changes
   int get = 0;          // the setting --get names
   std::vector<SettingChange> changes;
   std::string set_from;  // the file of --set-from, "-" for standard input; empty: none
+  std::string file;      // --file: the settings file itself; empty: DORNAKE.CFG
   // --wait: how many seconds a save waits for a lock another program holds; nothing for
-  // the default.
+  // the table's default.
   std::optional<int> wait_seconds;
   std::string error;  // for a usage error: what is wrong, naming the argument
 };

@@ -7,6 +7,7 @@
 #include "setup/admin/admin_commands.h"
 #include "setup/admin/command_line.h"
 #include "setup/admin/failure_reason.h"
+#include "setup/admin/option_table.h"
 #include "setup/admin/setting_names.h"
 #include "setup/admin/settings_json.h"
 #include "setup/file/file_io.h"
@@ -21,7 +22,9 @@ using Action = CommandLine::Action;
 int RunAction(const CommandLine& line, CommandContext& context) {
   switch (line.action) {
     case Action::Show:
-      return ShowSettings(context, line.json);
+      return ShowSettings(context, line.shell  ? ShowFormat::Shell
+                                   : line.json ? ShowFormat::Json
+                                               : ShowFormat::Text);
     case Action::Get:
       return GetSetting(context, line.get, line.json);
     case Action::Check:
@@ -94,11 +97,14 @@ int RunCommandLine(std::span<const std::string> arguments, CommandLineSystem& sy
         }
         folder = directory.front() == '/' ? directory : JoinPath(folder, directory);
       }
-      if (line.wait_seconds) context.lock_wait_milliseconds = *line.wait_seconds * 1000LL;
+      context.lock_wait_milliseconds =
+          line.wait_seconds.value_or(NumberDefault(OptionId::Wait)) * std::int64_t{1000};
       if (line.action == Action::Interactive) {
         return system.run_interactive(context.lock_wait_milliseconds);
       }
-      context.file_name = JoinPath(folder, context.file_name);
+      if (!line.file.empty()) context.path = line.file;
+      context.file_name =
+          context.path.front() == '/' ? context.path : JoinPath(folder, context.path);
       const int status = RunAction(line, context);
       // The reason is known only when it is this flush that fails.
       const bool failed_before = !system.out;

@@ -768,5 +768,111 @@ TEST_F(RunCommandLineTest, ABackupThatFailsWritesNothing) {
   EXPECT_TRUE(err.str().starts_with("dornake-setup: DORNAKE.CFG: no backup made (")) << err.str();
 }
 
+// --file names the settings file itself: what a candidate is checked as before it is put
+// in place (Ansible's validate), read, and changed, its temporary and backup beside it.
+TEST_F(RunCommandLineTest, FileNamesTheSettingsFileItselfForEveryAction) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  ASSERT_EQ(::mkdir("sub", 0755), 0);
+  WriteBytes("sub/good", kAcme);
+  WriteBytes("sub/short", "a\r\nb\r\n");
+  const std::string absolute = folder_.path() + "/sub/good";
+  // kCheckAllKept names DORNAKE.CFG first.
+  const std::string checked = kCheckAllKept.substr(std::string("DORNAKE.CFG").size());
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"--check", "--file", "sub/good"}, 0, "sub/good" + checked, ""},
+      {{"--check", "--file=" + absolute}, 0, absolute + checked, ""},
+      {{"-C", "sub", "--check", "--file", absolute}, 0, absolute + checked, ""},
+      {{"--check", "--file", "sub/short"}, 1, "sub/short: does not load: Input past end of file\n",
+       ""},
+      {{"-C", "sub", "--check", "--file", "short"}, 1,
+       "sub/short: does not load: Input past end of file\n", ""},
+      {{"--check", "--file", "sub/none"}, 1,
+       "sub/none: does not load: File not found (No such file or directory)\n", ""},
+      {{"--get", "city", "--file", "sub/good"}, 0, "Sarasota\n", ""},
+      {{"--show", "--json", "--file", "sub/good"}, 0, AcmeJson("") + "\n", ""},
+      {{"--show", "--file", "sub/short"}, 1, "",
+       "dornake-setup: sub/short: Input past end of file\n"},
+      {{"--file", "sub/good"}, 2, "",
+       "dornake-setup: option '--file' goes with --show, --get, --check, --set or --set-from\n" +
+           kTry},
+      {{"--show", "--file="}, 2, "", "dornake-setup: option '--file' needs a file name\n" + kTry},
+      {{"--show", "--file=a", "--file=b"}, 2, "", "dornake-setup: --file is given twice\n" + kTry},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const Outcome outcome = Run(c.arguments);
+    ASSERT_EQ(::chdir(folder_.path().c_str()), 0);  // back from -C
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+  EXPECT_EQ(testing::EntryNames("."), std::vector<std::string>{"sub"});
+
+  // A save: the new content's file is made beside the file, not in the working folder.
+  std::vector<std::string> beside;
+  std::vector<std::string> here;
+  files_.BeforeFirst("rename", [&] {
+    beside = testing::EntryNames("sub");
+    here = testing::EntryNames(".");
+  });
+  const Outcome set = Run({"--set", "7=.06", "--backup", "--file", "sub/good"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  const std::string backup = "good.2026-12-25@19:20:00~";
+  EXPECT_EQ(set.out, "7 Tax Percent (.07): \".07\" -> \".06\"\nsub/good saved\n"
+                     "the old one kept as sub/" + backup + "\n");
+  ASSERT_EQ(beside.size(), 4u) << "no temporary beside the file";
+  EXPECT_TRUE(beside[0].starts_with(".good.")) << beside[0];
+  EXPECT_EQ(here, std::vector<std::string>{"sub"});
+  EXPECT_EQ(ReadFileBytes("sub/good"), AcmeWithTax(".06"));
+  EXPECT_EQ(ReadFileBytes("sub/" + backup), kAcme);
+  EXPECT_EQ(testing::EntryNames("sub"), (std::vector<std::string>{"good", backup, "short"}));
+
+  // --create makes the file of that name, and nothing else.
+  const Outcome create = Run({"--create", "--set", "city=Venice", "--file", "sub/new", "--json"});
+  EXPECT_EQ(create.status, 0) << create.err;
+  EXPECT_NE(create.out.find("\"created\": true"), std::string::npos) << create.out;
+  EXPECT_EQ(ReadFileBytes("sub/new"), "\r\n\r\nVenice\r\n\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(testing::EntryNames("."), std::vector<std::string>{"sub"});
+}
+
+// --show --format=sh: one NAME='VALUE' line a setting, every byte kept (a shell's eval of
+// them is the e2e test's).
+TEST_F(RunCommandLineTest, ShowInTheShellsFormatQuotesEveryValue) {
+  WriteBytes("DORNAKE.CFG",
+             "It's \"$HOME\"\r\n\" a\\b `x` \"\r\nCaf\x82\r\n\x1b[2J\r\n\r\n1001\r\n.07\r\n'\r\n");
+  const std::string first =
+      "company_name='It'\\''s \"$HOME\"'\n"
+      "street_address=' a\\b `x` '\n";
+  const std::string last =
+      "state_zip=''\"$(printf '\\033')\"'[2J'\n"
+      "company_phone=''\n"
+      "first_invoice_number='1001'\n"
+      "tax_percent='.07'\n"
+      "payable_to=''\\'''\n";
+  const Outcome utf8 = Run({"--show", "--format=sh"});
+  EXPECT_EQ(utf8.status, 0) << utf8.err;
+  EXPECT_EQ(utf8.out, first + "city='Café'\n" + last);
+  const Outcome bytes = Run({"--show", "--format", "sh"}, false);
+  EXPECT_EQ(bytes.out, first + "city='Caf'\"$(printf '\\202')\"''\n" + last);
+  EXPECT_EQ(Run({"--show", "--format=json"}).out, Run({"--show", "--json"}).out);
+  EXPECT_EQ(Run({"--show", "--format=text"}).out, Run({"--show"}).out);
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--show", "--format=csv"}, "option '--format' takes text, json or sh, not 'csv'"},
+      {{"--show", "--json", "--format=sh"}, "--json and --format=sh cannot be combined"},
+      {{"--get", "1", "--format=sh"}, "option '--format' goes with --show"},
+  };
+  for (const auto& [arguments, message] : refused) {
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.status, 2) << arguments.back();
+    EXPECT_EQ(outcome.err, "dornake-setup: " + message + "\n" + kTry);
+  }
+}
+
 }  // namespace
 }  // namespace dornake

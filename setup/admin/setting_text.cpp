@@ -113,6 +113,25 @@ std::string JsonText(std::string_view cp437) {
   return json + "\"";
 }
 
+std::string ShellText(std::string_view cp437, bool utf8) {
+  std::string word = "'";
+  for (char c : cp437) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (c == '\'') {
+      word += "'\\''";
+    } else if ((byte >= 0x20 && byte <= 0x7E) || c == '\n') {
+      word += c;
+    } else if (utf8 && byte >= 0x80) {
+      word += Cp437Glyph(byte);
+    } else {
+      char escape[32];
+      std::snprintf(escape, sizeof escape, "'\"$(printf '\\%03o')\"'", byte);
+      word += escape;
+    }
+  }
+  return word + "'";
+}
+
 std::string ShownArgument(std::string_view text, bool utf8) {
   std::string shown;
   for (std::size_t at = 0; at < text.size();) {

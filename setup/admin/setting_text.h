@@ -18,6 +18,13 @@ std::string ShownSetting(std::string_view cp437, bool utf8);
 // the same code, so that every byte comes back as it was.
 std::string JsonText(std::string_view cp437);
 
+// A setting as a word of the shell's language, for NAME='VALUE' lines that sh's eval gives
+// back byte for byte as --set takes them: on a UTF-8 locale each byte from 128 as its glyph
+// in UTF-8, otherwise the byte itself. Between single quotes; a quote, and a control byte
+// (never raw on a terminal), are written outside them, the control byte as printf's octal
+// escape. A line feed stays between the quotes, as a command's output would lose it.
+std::string ShellText(std::string_view cp437, bool utf8);
+
 // Text from the command line, echoed in a message: control characters, and bytes that
 // are no character of the locale, as '?'.
 std::string ShownArgument(std::string_view text, bool utf8);

@@ -91,8 +91,7 @@ bool NeedsQuotes(std::string_view value) {
 
 }  // namespace
 
-void LoadSettings(Settings& settings, FileSystem& files) {
-  const std::string name(SettingsFileName);
+void LoadSettings(Settings& settings, FileSystem& files, const std::string& name) {
   // A FIFO would wait for a writer in open and a device (/dev/zero) give bytes for ever;
   // neither is opened. Where the name can't be looked at, the open says why.
   struct stat status {};
@@ -147,8 +146,7 @@ void SaveSettings(const Settings& settings, FileSystem& files, const LockWait& w
 }
 
 void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
-                    bool write, bool* created) {
-  const std::string name(SettingsFileName);
+                    bool write, bool* created, const std::string& name) {
   if (!write) {
     ReadLocked(
         files, name, [&](int fd) { (void)change(LoadLocked(files, fd)); }, wait);

@@ -16,9 +16,10 @@ namespace dornake {
 
 inline constexpr std::string_view SettingsFileName = "DORNAKE.CFG";
 
-// Fills all eight settings from DORNAKE.CFG in the working directory; a failure ends
-// the run. The file is open only inside the call.
-void LoadSettings(Settings& settings, FileSystem& files);
+// Fills all eight settings from the file `name` (DORNAKE.CFG in the working directory by
+// default); a failure ends the run. The file is open only inside the call.
+void LoadSettings(Settings& settings, FileSystem& files,
+                  const std::string& name = std::string(SettingsFileName));
 
 // The eight settings from the first eight items of `source`, read no further. Gives the
 // number of bytes taken from the stream.
@@ -39,8 +40,10 @@ using SettingsChange = std::function<std::optional<Settings>(const Settings& cur
 // does. `write` false: the file is read under a shared lock and nothing is saved.
 // Given `created`, a missing file is made instead: `change` is given empty settings and
 // `created` set; where another program makes the file first, its settings are changed.
+// `name`: the file, DORNAKE.CFG in the working directory by default.
 void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
-                    bool write, bool* created = nullptr);
+                    bool write, bool* created = nullptr,
+                    const std::string& name = std::string(SettingsFileName));
 
 // The bytes of the file that SaveSettings writes: each setting followed by CR LF. A
 // setting that the next load would otherwise split, cut or trim, and that holds no
