@@ -32,4 +32,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/sample/DORNAKE.CFG ${PROJECT_SOURCE_DIR}/sam
 install(FILES ${PROJECT_SOURCE_DIR}/contrib/ansible/dornake_config.py
         DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/plugins/modules)
 
+# The bash completion where bash-completion loads it on first use of the command.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/dornake-setup.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME dornake-setup)
+
 include(${CMAKE_CURRENT_LIST_DIR}/packaging.cmake)

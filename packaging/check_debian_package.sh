@@ -32,6 +32,9 @@ drwxr-xr-x root/root ./usr/share/ansible/
 drwxr-xr-x root/root ./usr/share/ansible/plugins/
 drwxr-xr-x root/root ./usr/share/ansible/plugins/modules/
 -rw-r--r-- root/root ./usr/share/ansible/plugins/modules/dornake_config.py
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/dornake-setup
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/dornake-setup/
 -rw-r--r-- root/root ./usr/share/doc/dornake-setup/NEWS.md

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build into a scratch prefix as `cmake --install` does for a user, checks
-# that exactly the program, the stand-in interpreter, the manual pages and the
-# documentation land in their places, that the pages render, and that the installed
+# that exactly the program, the stand-in interpreter, the manual pages, the bash completion
+# and the documentation land in their places, that the pages render, and that the installed
 # program runs from there.
 # Usage: check_install.sh CMAKE BUILD_DIR VERSION
 set -eu
@@ -14,6 +14,7 @@ must install "$1" --install "$2" --prefix "$prefix"
   >"$scratch/installed"
 sort >"$scratch/expected" <<'LIST'
 644 ./share/ansible/plugins/modules/dornake_config.py
+644 ./share/bash-completion/completions/dornake-setup
 644 ./share/doc/dornake-setup/NEWS.md
 644 ./share/doc/dornake-setup/README.md
 644 ./share/doc/dornake-setup/copyright

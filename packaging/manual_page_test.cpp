@@ -88,6 +88,25 @@ std::string ManualTag(const CommandOption& option) {
   return tag;
 }
 
+// Whether a line of OPTIONS begins an item.
+bool IsTagLine(const std::string& line) {
+  return line.starts_with("       -");
+}
+
+// The text of the item whose tag is `tag`, its lines joined by spaces; empty when none.
+std::string ItemText(const std::vector<std::string>& lines, const std::string& tag) {
+  std::string text;
+  bool inside = false;
+  for (const std::string& line : lines) {
+    if (IsTagLine(line)) {
+      if (inside) break;
+      inside = line.substr(7, line.find("  ", 7) - 7) == tag;
+    }
+    if (inside) text += line + " ";
+  }
+  return text;
+}
+
 TEST(ManualPageTest, OptionsAreTheProgramsOptionTable) {
   const std::vector<std::string> options = Section("OPTIONS");
   std::vector<std::string> tags;
@@ -97,10 +116,34 @@ TEST(ManualPageTest, OptionsAreTheProgramsOptionTable) {
   }
   // And no item of an option the program does not have.
   for (const std::string& line : options) {
-    if (!line.starts_with("       -")) continue;
+    if (!IsTagLine(line)) continue;
     const std::string tag = line.substr(7, line.find("  ", 7) - 7);
     EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end())
         << "OPTIONS has \"" << tag << "\", which is no option of the program";
+  }
+}
+
+// Each item says what the table says of its option: the options it goes with, its range
+// or its words, and its default; so a change to the table alone fails here.
+TEST(ManualPageTest, EachOptionsItemGivesTheTablesRulesRangeAndDefault) {
+  const std::vector<std::string> options = Section("OPTIONS");
+  for (const CommandOption& option : CommandLineOptions()) {
+    const std::string text = ItemText(options, ManualTag(option));
+    SCOPED_TRACE(ManualTag(option) + ": " + text);
+    std::vector<std::string> wanted;
+    for (OptionId with : option.goes_with) wanted.push_back(Dashed(OptionById(with)) + " ");
+    if (option.with_form) wanted.emplace_back("the form");
+    if (!option.range.empty()) wanted.push_back(RangeText(option));
+    for (std::string_view choice : option.choices) wanted.push_back(std::string(choice));
+    if (!option.default_value.empty()) wanted.push_back(DefaultText(option));
+    // Punctuation as blanks, so that an option's name is found alone ("--set " is not
+    // "--set-from"), whatever follows it.
+    std::string found = text;
+    for (char& c : found) c = c == ',' || c == ':' || c == '(' || c == ')' ? ' ' : c;
+    for (const std::string& words : wanted) {
+      EXPECT_NE(found.find(words), std::string::npos)
+          << "the item does not say \"" << words << "\"";
+    }
   }
 }
 
