@@ -26,6 +26,8 @@ description:
     so that the file never holds a value other than the playbook's.
 author:
   - dornake-setup maintainers (@dornake-setup)
+extends_documentation_fragment:
+  - ansible.builtin.files
 requirements:
   - dornake-setup 1.1.0 or later on the managed host.
 attributes:
@@ -39,10 +41,16 @@ attributes:
     description: Target OS/families that can be operated against.
     support: full
     platforms: posix
+  safe_file_operations:
+    description: Uses Ansible's strict file operation functions to ensure proper permissions and avoid data corruption.
+    support: partial
+    details: The settings are saved by dornake-setup itself, whole and under its locks; C(owner), C(group), C(mode), C(attributes) and the SELinux context are then applied as every file module applies them.
 options:
   path:
     description:
       - The folder that holds C(DORNAKE.CFG).
+      - With C(create), a missing folder is made, and the folders above it, as M(ansible.builtin.lineinfile) makes them.
+      - C(owner), C(group), C(mode), C(attributes) and the SELinux options apply to C(DORNAKE.CFG), not to the folder.
     type: path
     required: true
   executable:
@@ -52,7 +60,7 @@ options:
     type: path
   create:
     description:
-      - Make C(DORNAKE.CFG) when it is missing, the settings not given empty.
+      - Make C(DORNAKE.CFG) when it is missing, the settings not given empty, and its folder when that is missing.
       - Without it a missing file fails the task.
     type: bool
     default: false
@@ -67,7 +75,7 @@ options:
       - How many seconds a change waits while another program (the form, another task) holds a
         lock on C(DORNAKE.CFG) (C(dornake-setup --wait)); then the task fails with
         C(Permission denied) and the file is left as it was.
-      - C(0) waits not at all; by default the program's own 5 seconds.
+      - From 0 to 86400 seconds; C(0) waits not at all; 5 by default, the program's own.
       - Reading the settings takes no lock and never waits.
     type: int
   company_name:
@@ -176,6 +184,7 @@ backup_file:
 '''
 
 import json
+import os
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible.module_utils.six import string_types
@@ -184,6 +193,8 @@ SETTINGS = ('company_name', 'street_address', 'city', 'state_zip', 'company_phon
             'first_invoice_number', 'tax_percent', 'payable_to')
 # What a quoted value looks like, for the advice of a refusal.
 QUOTED = dict(tax_percent='".06"', first_invoice_number='"0012"', company_phone='"5550100"')
+# dornake-setup --wait's seconds (its option table's range).
+LOCK_TIMEOUT_RANGE = (0, 86400)
 
 
 def refusal(name, value):
@@ -211,26 +222,18 @@ def as_text(settings):
                    for name in SETTINGS if name in settings)
 
 
-def main():
-    options = dict(
-        path=dict(type='path', required=True),
-        executable=dict(type='path'),
-        create=dict(type='bool', default=False),
-        backup=dict(type='bool', default=False),
-        lock_timeout=dict(type='int'),
-    )
-    options.update((name, dict(type='raw')) for name in SETTINGS)
-    module = AnsibleModule(argument_spec=options, supports_check_mode=True)
-
-    wanted = dict((name, module.params[name]) for name in SETTINGS
-                  if module.params[name] is not None)
+def refusals(module, wanted):
     refused = [why for why in (refusal(name, value) for name, value in wanted.items()) if why]
     lock_timeout = module.params['lock_timeout']
-    if lock_timeout is not None and not 0 <= lock_timeout <= 86400:
-        refused.append('lock_timeout must be from 0 to 86400 seconds, not %d' % lock_timeout)
-    if refused:
-        module.fail_json(msg='; '.join(refused), changed=False)
+    least, most = LOCK_TIMEOUT_RANGE
+    if lock_timeout is not None and not least <= lock_timeout <= most:
+        refused.append('lock_timeout must be from %d to %d seconds, not %d'
+                       % (least, most, lock_timeout))
+    return refused
 
+
+def run_program(module, wanted):
+    """dornake-setup's answer as JSON, and whether it was asked to change the file."""
     program = module.params['executable'] or module.get_bin_path('dornake-setup', required=True)
     command = [program, '--directory=' + module.params['path'], '--json']
     data = None
@@ -244,8 +247,8 @@ def main():
         if module.check_mode:
             command.append('--dry-run')
         # Only a change waits for the file: reading it takes no lock.
-        if lock_timeout is not None:
-            command.append('--wait=%d' % lock_timeout)
+        if module.params['lock_timeout'] is not None:
+            command.append('--wait=%d' % module.params['lock_timeout'])
     else:
         command.append('--show')
 
@@ -254,22 +257,81 @@ def main():
         module.fail_json(msg=err.strip() or 'dornake-setup failed with status %d' % rc,
                          rc=rc, stdout=out, stderr=err, cmd=command)
     try:
-        answer = json.loads(out)
+        return json.loads(out), data is not None
     except ValueError:
         module.fail_json(msg='dornake-setup gave no JSON', rc=rc, stdout=out, stderr=err)
 
-    if data is None:
-        module.exit_json(changed=False, settings=answer, changed_settings=[], created=False)
-    result = dict(changed=answer['changed'], settings=answer['after'],
-                  changed_settings=answer['changed_settings'], created=answer['created'])
-    if answer.get('backup_file'):
-        result['backup_file'] = answer['backup_file']
-    if module._diff:
-        header = module.params['path'].rstrip('/') + '/DORNAKE.CFG'
-        result['diff'] = dict(
+
+def would_create(wanted):
+    """The answer a dry run would give in a folder not made yet: a new file."""
+    after = dict((name, wanted.get(name, '')) for name in SETTINGS)
+    return dict(changed=True, created=True, after=after, before=dict.fromkeys(SETTINGS, ''),
+                changed_settings=[name for name in SETTINGS if after[name]])
+
+
+def make_folder(module):
+    """Makes the folder and those above it, as lineinfile makes a missing file's; whether
+    it was missing (in check mode nothing is made)."""
+    folder = module.params['path']
+    if os.path.isdir(folder):
+        return False
+    if not module.check_mode:
+        try:
+            os.makedirs(folder)
+        except OSError as e:
+            module.fail_json(msg='cannot make the folder %s: %s' % (folder, e.strerror))
+    return True
+
+
+def main():
+    options = dict(
+        path=dict(type='path', required=True),
+        executable=dict(type='path'),
+        create=dict(type='bool', default=False),
+        backup=dict(type='bool', default=False),
+        lock_timeout=dict(type='int'),
+    )
+    options.update((name, dict(type='raw')) for name in SETTINGS)
+    module = AnsibleModule(argument_spec=options, supports_check_mode=True,
+                           add_file_common_args=True)
+
+    wanted = dict((name, module.params[name]) for name in SETTINGS
+                  if module.params[name] is not None)
+    refused = refusals(module, wanted)
+    if refused:
+        module.fail_json(msg='; '.join(refused), changed=False)
+
+    made = module.params['create'] and make_folder(module)
+    if made and module.check_mode:
+        answer, changes = would_create(wanted), True
+    else:
+        answer, changes = run_program(module, wanted)
+
+    cfg = os.path.join(module.params['path'], 'DORNAKE.CFG')
+    if not changes:
+        result = dict(changed=False, settings=answer, changed_settings=[], created=False)
+    else:
+        result = dict(changed=answer['changed'], settings=answer['after'],
+                      changed_settings=answer['changed_settings'], created=answer['created'])
+        if answer.get('backup_file'):
+            result['backup_file'] = answer['backup_file']
+    diffs = []
+    if changes and module._diff:
+        diffs.append(dict(
             before='' if answer['created'] else as_text(answer['before']),
             after=as_text(answer['after']),
-            before_header='(absent)' if answer['created'] else header, after_header=header)
+            before_header='(absent)' if answer['created'] else cfg, after_header=cfg))
+    # Owner, group, mode, attributes and SELinux context as every file module applies them
+    # (in check mode only told); a file check mode would make does not exist to be told of.
+    if not (module.check_mode and result['created']):
+        attributes = dict(before=dict(path=cfg), after=dict(path=cfg))
+        file_args = module.load_file_common_arguments(module.params, path=cfg)
+        result['changed'] = module.set_fs_attributes_if_different(
+            file_args, result['changed'], attributes)
+        if len(attributes['before']) > 1 or len(attributes['after']) > 1:
+            diffs.append(attributes)
+    if diffs and module._diff:
+        result['diff'] = diffs[0] if len(diffs) == 1 else diffs
     module.exit_json(**result)
 
 

@@ -8,6 +8,9 @@ elements; the attributes name check and diff mode. Usage: check_module_doc.py DO
 import json
 import sys
 
+# What ansible-core's files fragment gives every module that takes file arguments.
+FILE_OPTIONS = {'mode', 'owner', 'group', 'seuser', 'serole', 'selevel', 'setype', 'attributes',
+                'unsafe_writes'}
 SETTINGS = ['company_name', 'street_address', 'city', 'state_zip', 'company_phone',
             'first_invoice_number', 'tax_percent', 'payable_to']
 
@@ -24,6 +27,8 @@ def main():
         if not doc.get(key):
             problems.append('no %s' % key)
     for name, option in doc['options'].items():
+        if name in FILE_OPTIONS:
+            continue  # ansible-core's own words
         lines = option.get('description')
         if not isinstance(lines, list) or not all(isinstance(s, str) for s in lines):
             problems.append('%s: description is %r, not a list of texts' % (name, lines))
@@ -38,7 +43,7 @@ def main():
             problems.append('%s: no type' % name)
     # A description cut at a comma used to leave keys such as "the company name.".
     unknown = set(doc['options']) - set(SETTINGS) - {'path', 'executable', 'create', 'backup',
-                                                     'lock_timeout'}
+                                                     'lock_timeout'} - FILE_OPTIONS
     if unknown:
         problems.append('options no module has: %s' % sorted(unknown))
     for n, name in enumerate(SETTINGS, 1):
@@ -54,6 +59,9 @@ def main():
             problems.append('RETURN %s: no sample' % name)
         if value.get('type') == 'list' and not value.get('elements'):
             problems.append('RETURN %s: a list without elements' % name)
+    missing = FILE_OPTIONS - set(doc['options'])
+    if missing:
+        problems.append('no file options %s' % sorted(missing))
     for mode in ('check_mode', 'diff_mode'):
         if doc.get('attributes', {}).get(mode, {}).get('support') != 'full':
             problems.append('attribute %s is not full' % mode)

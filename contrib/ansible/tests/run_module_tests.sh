@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Ansible module against localhost with Debian's ansible-playbook and the built program:
-# the settings playbook twice (changed, then not), then the behaviour playbook.
+# the settings playbook twice (changed, then not), then the behaviour playbook, folders and
+# file arguments, validate.
 # Usage: run_module_tests.sh BUILD_DIR SAMPLE_CFG
 set -eu
 # Ansible refuses a standard input left non-blocking, as a test run beside this one may
@@ -107,6 +108,11 @@ mkdir "$scratch/new_shop"
 result=ok
 ansible-playbook -i "$scratch/hosts" -e "new_shop=$scratch/new_shop" "$here/provision.yml" >"$scratch/log" 2>&1 && recap_changed 3 || result=bad
 check "create and backup" $result
+
+mkdir "$scratch/shops"
+result=ok
+ansible-playbook -i "$scratch/hosts" -e "new_shop=$scratch/shops" "$here/file_arguments.yml" >"$scratch/log" 2>&1 && recap_changed 5 || result=bad
+check "create makes folders; owner, group and mode; validate with --check --file" $result
 
 # hold_lock: another program (flock(1)) holds DORNAKE.CFG until let_go; returns once it does.
 hold_lock() {
