@@ -210,6 +210,41 @@ TEST(CommandLineTest, TheOptionTableIsWhatHelpListsAndWhatTheParserTakes) {
   }
 }
 
+// Every option the table ties to some actions is taken with those and refused, in the
+// table's words, with each other action and with the form.
+TEST(CommandLineTest, EachOptionGoesWithTheActionsTheTableNames) {
+  const std::pair<std::optional<OptionId>, std::vector<std::string>> actions[] = {
+      {std::nullopt, {}},
+      {OptionId::Show, {"--show"}},
+      {OptionId::Get, {"--get", "1"}},
+      {OptionId::Check, {"--check"}},
+      {OptionId::Set, {"--set", "1=x"}},
+      {OptionId::SetFrom, {"--set-from", "-"}},
+  };
+  for (const CommandOption& option : CommandLineOptions()) {
+    if (option.goes_with.empty() && !option.with_form) continue;
+    std::vector<std::string> given = {Dashed(option)};
+    if (!option.argument.empty()) {
+      given.emplace_back(option.choices.empty() ? "1" : std::string(option.choices.front()));
+    }
+    for (const auto& [action, words] : actions) {
+      std::vector<std::string> arguments = words;
+      arguments.insert(arguments.end(), given.begin(), given.end());
+      const bool goes = action ? std::find(option.goes_with.begin(), option.goes_with.end(),
+                                           *action) != option.goes_with.end()
+                               : option.with_form;
+      const CommandLine line = ParseCommandLine(arguments);
+      SCOPED_TRACE(Joined(arguments));
+      if (goes) {
+        EXPECT_NE(line.action, Action::UsageError) << line.error;
+      } else {
+        EXPECT_EQ(line.action, Action::UsageError);
+        EXPECT_EQ(line.error, "option '" + Dashed(option) + "' goes with " + GoesWithText(option));
+      }
+    }
+  }
+}
+
 TEST(CommandLineTest, HelpGivesTheSavesOwnDefaultWait) {
   EXPECT_NE(HelpText().find(std::to_string(kDefaultLockWaitMilliseconds / 1000) + " by default"),
             std::string::npos);
