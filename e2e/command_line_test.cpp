@@ -334,8 +334,8 @@ TEST(CommandLineRunTest, TheShellFormatComesBackByteForByteThroughEval) {
     ASSERT_EQ(run.exit_status, 0) << Described(run);
     std::string expected;
     for (const std::string& value :
-         {std::string(settings[0]), std::string("  back\\slash \\\\ 'x' "), city,
-          settings[3], settings[4], settings[5], settings[6], settings[7]}) {
+         {std::string(settings[0]), std::string("  back\\slash \\\\ 'x' "), city, settings[3],
+          settings[4], settings[5], settings[6], settings[7]}) {
       expected += value + '\0';
     }
     EXPECT_EQ(run.out, expected);
@@ -354,7 +354,8 @@ TEST(CommandLineRunTest, CheckOfACandidateFileSaysWhetherItWouldServe) {
   const ProgramRun cut = RunSetup({"--check", "--file", folder.File("short.cfg")});
   EXPECT_EQ(cut.exit_status, 1) << Described(cut);
   EXPECT_EQ(cut.out, folder.File("short.cfg") + ": does not load: Input past end of file\n");
-  EXPECT_EQ(testing::EntryNames(folder.path()), (std::vector<std::string>{"good.cfg", "short.cfg"}));
+  EXPECT_EQ(testing::EntryNames(folder.path()),
+            (std::vector<std::string>{"good.cfg", "short.cfg"}));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST(ModuleOptionsTest, TheOptionsTheModulePassesAreTheProgramsOwn) {
   std::vector<std::string> passed;
   for (std::size_t at = text.find("'--"); at != std::string::npos; at = text.find("'--", at + 1)) {
     std::size_t end = at + 3;
-    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+    while (end < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-'))
       ++end;
     passed.push_back(text.substr(at + 1, end - at - 1));
   }
@@ -59,9 +60,9 @@ TEST(ModuleOptionsTest, TheOptionsTheModulePassesAreTheProgramsOwn) {
   }
   for (const char* flag : {"create", "backup"}) {
     const auto& options = CommandLineOptions();
-    EXPECT_TRUE(std::any_of(options.begin(), options.end(),
-                            [&](const CommandOption& entry) { return entry.name == flag; }))
-        << flag;
+    EXPECT_TRUE(std::any_of(options.begin(), options.end(), [&](const CommandOption& entry) {
+      return entry.name == flag;
+    })) << flag;
   }
 }
 
@@ -74,7 +75,8 @@ TEST(ModuleOptionsTest, LockTimeoutHasTheRangeAndDefaultOfWait) {
   ASSERT_NE(doc, "");
   for (const std::string& words : {RangeText(wait) + " seconds", DefaultText(wait)}) {
     EXPECT_NE(doc.find(words), std::string::npos)
-        << "lock_timeout's documentation does not say \"" << words << "\":\n" << doc;
+        << "lock_timeout's documentation does not say \"" << words << "\":\n"
+        << doc;
   }
 }
 

@@ -212,8 +212,7 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
       if (create) return after;
       if (changed.empty()) return std::nullopt;
       if (options.backup && !options.dry_run) {
-        backup =
-            KeepBackup(context.files, context.path, context.now(), backup_error);
+        backup = KeepBackup(context.files, context.path, context.now(), backup_error);
         if (backup.empty()) return std::nullopt;
       }
       return after;

@@ -245,9 +245,9 @@ class Parser {
   }
 
   CommandLine line_;
-  std::string_view chosen_;     // the action's option: "--show"
+  std::string_view chosen_;      // the action's option: "--show"
   std::vector<OptionId> given_;  // every option met
-  std::string format_;          // --format's word; empty: not given
+  std::string format_;           // --format's word; empty: not given
 };
 
 }  // namespace

@@ -189,9 +189,9 @@ TEST(CommandLineTest, TheOptionTableIsWhatHelpListsAndWhatTheParserTakes) {
     // Every option is taken by its full name (with an argument where it needs one).
     std::vector<std::string> arguments = {"--" + std::string(option.name)};
     if (!option.argument.empty()) {
-      arguments.push_back(option.id == OptionId::Set  ? "1=x"
-                          : option.choices.empty()    ? "1"
-                                                      : std::string(option.choices.front()));
+      arguments.push_back(option.id == OptionId::Set ? "1=x"
+                          : option.choices.empty()   ? "1"
+                                                     : std::string(option.choices.front()));
     }
     const CommandLine line = ParseCommandLine(arguments);
     EXPECT_TRUE(line.error.empty() || line.error.find("goes with") != std::string::npos)

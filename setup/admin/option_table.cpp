@@ -104,9 +104,15 @@ constexpr CommandOption kOptions[] = {
      .choices = kFormats,
      .goes_with = kWithShow,
      .completion = Completion::Choice},
-    {.id = OptionId::Help, .name = "help", .short_name = 'h', .argument = "",
+    {.id = OptionId::Help,
+     .name = "help",
+     .short_name = 'h',
+     .argument = "",
      .help = "print this help and exit"},
-    {.id = OptionId::Version, .name = "version", .short_name = 0, .argument = "",
+    {.id = OptionId::Version,
+     .name = "version",
+     .short_name = 0,
+     .argument = "",
      .help = "print the version and exit"},
 };
 
@@ -136,8 +142,7 @@ std::vector<std::string> Words(std::string_view text) {
 }
 
 // `words` as lines of at most kWidth, the first after `first`, the others after `indent`.
-std::string Wrapped(std::string first, const std::vector<std::string>& words,
-                    std::size_t indent) {
+std::string Wrapped(std::string first, const std::vector<std::string>& words, std::size_t indent) {
   std::string text;
   std::string line = std::move(first);
   bool fresh = true;  // no word on the line yet
@@ -155,8 +160,8 @@ std::string Wrapped(std::string first, const std::vector<std::string>& words,
 
 // The usage line's form of an option: "[--json]", "[--file PATH]".
 std::string Bracketed(const CommandOption& option) {
-  std::string text = "[" + (option.short_name != 0 ? std::string("-") + option.short_name
-                                                   : Dashed(option));
+  std::string text =
+      "[" + (option.short_name != 0 ? std::string("-") + option.short_name : Dashed(option));
   if (!option.argument.empty()) text += " " + std::string(option.argument);
   return text + "]";
 }

@@ -40,20 +40,26 @@ struct NumberRange {
 
 struct CommandOption {
   OptionId id;
-  std::string_view name;      // the long name, without "--"
-  char short_name;            // 0: none
-  std::string_view argument;  // the argument's name in --help; empty: none
-  std::string_view help;      // what it does, one sentence without its rules
-  std::string_view default_value = {};          // what an option not given stands for
-  NumberRange range = {};                       // the numbers the argument may be
+  std::string_view name;                           // the long name, without "--"
+  char short_name;                                 // 0: none
+  std::string_view argument;                       // the argument's name in --help; empty: none
+  std::string_view help;                           // what it does, one sentence without its rules
+  std::string_view default_value = {};             // what an option not given stands for
+  NumberRange range = {};                          // the numbers the argument may be
   std::span<const std::string_view> choices = {};  // the words the argument may be
   // The options this one goes with (any of them); empty: it goes with any. `with_form`:
   // with the form too, that is with no action at all.
   std::span<const OptionId> goes_with = {};
   bool with_form = false;
   // What completes its argument in bash: a folder, a file, a setting's name.
-  enum class Completion { None, Folder, File, SettingName, Assignment, Choice } completion =
-      Completion::None;
+  enum class Completion {
+    None,
+    Folder,
+    File,
+    SettingName,
+    Assignment,
+    Choice
+  } completion = Completion::None;
 };
 
 std::span<const CommandOption> CommandLineOptions();

@@ -788,17 +788,27 @@ TEST_F(RunCommandLineTest, FileNamesTheSettingsFileItselfForEveryAction) {
       {{"--check", "--file", "sub/good"}, 0, "sub/good" + checked, ""},
       {{"--check", "--file=" + absolute}, 0, absolute + checked, ""},
       {{"-C", "sub", "--check", "--file", absolute}, 0, absolute + checked, ""},
-      {{"--check", "--file", "sub/short"}, 1, "sub/short: does not load: Input past end of file\n",
+      {{"--check", "--file", "sub/short"},
+       1,
+       "sub/short: does not load: Input past end of file\n",
        ""},
-      {{"-C", "sub", "--check", "--file", "short"}, 1,
-       "sub/short: does not load: Input past end of file\n", ""},
-      {{"--check", "--file", "sub/none"}, 1,
-       "sub/none: does not load: File not found (No such file or directory)\n", ""},
+      {{"-C", "sub", "--check", "--file", "short"},
+       1,
+       "sub/short: does not load: Input past end of file\n",
+       ""},
+      {{"--check", "--file", "sub/none"},
+       1,
+       "sub/none: does not load: File not found (No such file or directory)\n",
+       ""},
       {{"--get", "city", "--file", "sub/good"}, 0, "Sarasota\n", ""},
       {{"--show", "--json", "--file", "sub/good"}, 0, AcmeJson("") + "\n", ""},
-      {{"--show", "--file", "sub/short"}, 1, "",
+      {{"--show", "--file", "sub/short"},
+       1,
+       "",
        "dornake-setup: sub/short: Input past end of file\n"},
-      {{"--file", "sub/good"}, 2, "",
+      {{"--file", "sub/good"},
+       2,
+       "",
        "dornake-setup: option '--file' goes with --show, --get, --check, --set or --set-from\n" +
            kTry},
       {{"--show", "--file="}, 2, "", "dornake-setup: option '--file' needs a file name\n" + kTry},
@@ -824,8 +834,10 @@ TEST_F(RunCommandLineTest, FileNamesTheSettingsFileItselfForEveryAction) {
   const Outcome set = Run({"--set", "7=.06", "--backup", "--file", "sub/good"});
   EXPECT_EQ(set.status, 0) << set.err;
   const std::string backup = "good.2026-12-25@19:20:00~";
-  EXPECT_EQ(set.out, "7 Tax Percent (.07): \".07\" -> \".06\"\nsub/good saved\n"
-                     "the old one kept as sub/" + backup + "\n");
+  EXPECT_EQ(set.out,
+            "7 Tax Percent (.07): \".07\" -> \".06\"\nsub/good saved\n"
+            "the old one kept as sub/" +
+                backup + "\n");
   ASSERT_EQ(beside.size(), 4u) << "no temporary beside the file";
   EXPECT_TRUE(beside[0].starts_with(".good.")) << beside[0];
   EXPECT_EQ(here, std::vector<std::string>{"sub"});
