@@ -103,6 +103,10 @@ TEST(CompletionTest, CompletesEachArgumentAsTheTableSays) {
     }
   }
   EXPECT_EQ(Completed({"--get", "tax"}), std::vector<std::string>{"tax_percent"});
+  // Abbreviations, as getopt takes them; one that begins two options completes nothing.
+  EXPECT_EQ(Completed({"--dir", ""}, folder.path()), std::vector<std::string>{"shop folder"});
+  EXPECT_EQ(Completed({"--form", "=", "j"}), std::vector<std::string>{"json"});
+  EXPECT_EQ(Completed({"--se", "c"}), std::vector<std::string>{});
   EXPECT_EQ(Completed({"--set", "c"}),
             (std::vector<std::string>{"city=", "company_name=", "company_phone="}));
 }

@@ -12,6 +12,17 @@ _dornake_setup()
     elif [ "$prev" = "=" ] && [ "$COMP_CWORD" -gt 1 ]; then
         prev=${COMP_WORDS[COMP_CWORD-2]}
     fi
+    local options="-C --directory --show --get --check --set --set-from --file --create
+        --backup --wait --dry-run --json --format -h --help --version"
+    # An abbreviation getopt takes ("--dir") stands for the one option it begins.
+    case " $options " in
+    *" $prev "*) ;;
+    *" $prev"*)
+        local IFS=$' \t\n' full
+        full=($(compgen -W "$options" -- "$prev"))
+        [ "${#full[@]}" -eq 1 ] && prev=${full[0]}
+        ;;
+    esac
     local names="company_name street_address city state_zip company_phone
         first_invoice_number tax_percent payable_to"
     local IFS=$'\n'
@@ -49,8 +60,7 @@ _dornake_setup()
     case $cur in
     -*)
         IFS=$' \t\n'
-        COMPREPLY=($(compgen -W "-C --directory --show --get --check --set --set-from --file
-            --create --backup --wait --dry-run --json --format -h --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
         ;;
     *)
         COMPREPLY=()
