@@ -8,9 +8,11 @@ set(file_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(folder_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
     WORLD_EXECUTE)
 
-# The changelog, signed by the package's maintainer; gzip -n: the same bytes every time.
-configure_file(${CPACK_DORNAKE_PACKAGING_DIR}/changelog.Debian.in
-               ${CPACK_TOPLEVEL_DIRECTORY}/changelog.Debian @ONLY)
+# debian/changelog, signed by the package's maintainer; gzip -n: the same bytes every time.
+file(READ ${CPACK_DORNAKE_SOURCE_DIR}/debian/changelog changelog)
+string(REPLACE " -- ${CPACK_DORNAKE_DEFAULT_MAINTAINER}  " " -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  "
+       changelog "${changelog}")
+file(WRITE ${CPACK_TOPLEVEL_DIRECTORY}/changelog.Debian "${changelog}")
 execute_process(COMMAND gzip -9 -n -c ${CPACK_TOPLEVEL_DIRECTORY}/changelog.Debian
                 OUTPUT_FILE ${doc}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
 file(CHMOD ${doc}/changelog.Debian.gz PERMISSIONS ${file_mode})

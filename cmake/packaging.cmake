@@ -3,9 +3,11 @@
 # a print spooler as a recommendation (the manual can be printed without one through an
 # interpreter of one's own). debian_package_files.cmake then adds what only the
 # package has: its changelog and lintian overrides.
-set(DORNAKE_PACKAGE_MAINTAINER "dornake-setup maintainers <maintainers@dornake.invalid>"
+# debian/changelog is signed by the default maintainer, replaced there by the one set here.
+set(dornake_default_maintainer "dornake-setup maintainers <maintainers@dornake.invalid>")
+set(DORNAKE_PACKAGE_MAINTAINER ${dornake_default_maintainer}
     CACHE STRING "Maintainer of the Debian package, who also signs its changelog")
-# The Debian revision: the top entry of packaging/changelog.Debian.in names the version.
+# The Debian revision: the top entry of debian/changelog names the version.
 set(DORNAKE_PACKAGE_VERSION ${PROJECT_VERSION}-1)
 
 set(CPACK_GENERATOR DEB)
@@ -39,6 +41,8 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ansible-core | ansible")
 
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_package_files.cmake)
 set(CPACK_DORNAKE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(CPACK_DORNAKE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_DORNAKE_DEFAULT_MAINTAINER ${dornake_default_maintainer})
 set(CPACK_DORNAKE_OBJCOPY ${CMAKE_OBJCOPY})
 
 include(CPack)

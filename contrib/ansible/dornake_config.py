@@ -27,7 +27,7 @@ description:
 author:
   - dornake-setup maintainers (@dornake-setup)
 requirements:
-  - dornake-setup 1.1.0 or later on the managed host.
+  - dornake-setup 1.2.0 or later on the managed host (the module uses its --set-from).
 attributes:
   check_mode:
     description: Can run in check mode and return changed status prediction without modifying target.
@@ -56,12 +56,14 @@ options:
       - Without it a missing file fails the task.
     type: bool
     default: false
+    version_added: "1.2.0"
   backup:
     description:
       - Keep the old file beside it, as C(DORNAKE.CFG.<date>@<time>~), when the task changes it.
       - Its name is returned as C(backup_file).
     type: bool
     default: false
+    version_added: "1.2.0"
   lock_timeout:
     description:
       - How many seconds a change waits while another program (the form, another task) holds a
@@ -70,6 +72,7 @@ options:
       - C(0) waits not at all; by default the program's own 5 seconds.
       - Reading the settings takes no lock and never waits.
     type: int
+    version_added: "1.2.0"
   company_name:
     description:
       - Setting 1, the company name.
