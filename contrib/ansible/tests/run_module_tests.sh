@@ -60,7 +60,7 @@ cp "$here/../dornake_config.py" "$collection/plugins/modules/"
 printf 'namespace: dornake\nname: setup\nversion: 1.2.0\nreadme: README.md\nauthors: [dornake-setup maintainers]\n' >"$collection/galaxy.yml"
 : >"$collection/README.md"
 result=ok
-(cd "$collection" && ansible-test sanity --local --python "$(python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')" \
+(cd "$collection" && HOME="$scratch" ansible-test sanity --local --python "$(python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')" \
   --test compile --test future-import-boilerplate --test metaclass-boilerplate --test shebang \
   --test line-endings --test no-smart-quotes --test use-compat-six --test use-argspec-type-path) >"$scratch/log" 2>&1 || result=bad
 check "ansible-test sanity: boilerplate, shebang, compile" $result
