@@ -12,6 +12,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     string(APPEND control "\nStatic-Built-Using: ${CPACK_DORNAKE_STATIC_BUILT_USING}")
   endif()
   file(WRITE ${tree}/DEBIAN/control "${control}\n")
+  # The times cpack gave its files (SOURCE_DATE_EPOCH's, if set), for the same bytes again.
+  execute_process(COMMAND touch -r ${tree}/DEBIAN/md5sums ${tree}/DEBIAN/control ${tree}/DEBIAN ${tree}
+                  COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip --build ${tree} ${package}
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE ${tree})
