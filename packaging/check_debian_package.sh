@@ -132,7 +132,8 @@ else
 fi
 
 # README and NEWS, compressed, are the project's; what the README links to is in the package
-# or in the source tree, and then its paragraph on the package says so.
+# or in the source tree, and then its paragraph on the package (the one that names
+# README.md.gz) says so.
 for text in README.md NEWS.md; do
   if gzip -dc "$doc/$text.gz" | cmp -s - "$here/../$text"; then
     pass "compressed_$text"
@@ -141,7 +142,7 @@ for text in README.md NEWS.md; do
   fi
 done
 gzip -dc "$doc/README.md.gz" >"$scratch/README.md"
-note=$(awk '/source tree/ { found = 1 } /^$/ { if (found) exit; paragraph = "" } { paragraph = paragraph " " $0 }
+note=$(awk '/README\.md\.gz/ { found = 1 } /^$/ { if (found) exit; paragraph = "" } { paragraph = paragraph " " $0 }
   END { print paragraph }' "$scratch/README.md")
 for target in $(grep -o '\]([^)#:]*)' "$scratch/README.md" | sed 's/^\](//; s/)$//' | sort -u); do
   if [ -e "$doc/$target" ] || [ -e "$doc/$target.gz" ]; then
