@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds the packages as Debian does, `dpkg-buildpackage -us -uc -b` on a copy of the source
 # under umask 002 (the tests left out: the suite runs them anyway), and checks that the
-# package holds the files of `cpack -G DEB` with the same fields, Static-Built-Using
-# included (where the configured build is one like a released one), that its debug symbols are those of both programs, that lintian finds nothing
-# in either, that every Build-Depends is installed here, and that a build without the
-# tests has a `test` target with nothing to run.
+# package holds the files of `cpack -G DEB` with the same fields (Static-Built-Using
+# included where the configured build is one like a released one), that its debug symbols
+# are those of both programs, that lintian finds nothing in either, that every
+# Build-Depends is installed here and by scripts/install-deps.sh, and that a build without
+# the tests has a `test` target with nothing to run.
 # Usage: check_debian_build.sh CPACK BUILD_DIR SOURCE_DIR CXX RELEASED
 #   RELEASED: ON where the configured build links and is built as a released package's
 #   (GCC, without sanitizers), so that cpack's package has the same fields.
@@ -24,6 +25,22 @@ if (cd "$source" && dpkg-checkbuilddeps) >"$scratch/builddeps" 2>&1; then
 else
   fail build_depends_installed "$(cat "$scratch/builddeps")"
 fi
+# And scripts/install-deps.sh installs them on a fresh machine: all of them with the tests'
+# set, those a build without the tests needs (debhelper aside) with the build's set.
+build_depends() {  # the names, each once a line, of those with profile $1 (all: "")
+  awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, ""); print; next } on && /^[^ ]/ { exit }
+    on { print }' "$source/debian/control" |
+    tr ',' '\n' | grep -v "^ *$" | grep -v -- "$1" | sed 's/^ *\([^ ]*\).*/\1/; s/^debhelper-compat$/debhelper/'
+}
+for set in test build; do
+  if [ "$set" = test ]; then needed=$(build_depends "^$"); else needed=$(build_depends "<!nocheck>" | grep -vx debhelper); fi
+  absent=$(printf '%s\n' "$needed" | grep -vxF "$("$source/scripts/install-deps.sh" --list "$set")" || true)
+  if [ -z "$absent" ]; then
+    pass "install_deps_$set"
+  else
+    fail "install_deps_$set" "scripts/install-deps.sh $set lacks: $(echo $absent)"
+  fi
+done
 
 # The source as a packager unpacks it: no build trees, no results of an earlier build.
 mkdir "$scratch/src"
