@@ -29,6 +29,15 @@ configure_file(${CPACK_DORNAKE_SOURCE_DIR}/debian/${CPACK_PACKAGE_NAME}.lintian-
                ${overrides}/${CPACK_PACKAGE_NAME} COPYONLY)
 file(CHMOD ${overrides}/${CPACK_PACKAGE_NAME} PERMISSIONS ${file_mode})
 
+# Every folder 0755 whatever the umask: install() makes them with its permissions, less
+# what the umask takes away.
+file(GLOB_RECURSE folders LIST_DIRECTORIES true ${CPACK_TEMPORARY_DIRECTORY}/*)
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY ${folder} AND NOT IS_SYMLINK ${folder})
+    file(CHMOD ${folder} PERMISSIONS ${folder_mode})
+  endif()
+endforeach()
+
 foreach(program dornake-setup dornake-command)
   execute_process(COMMAND ${CPACK_DORNAKE_OBJCOPY} --remove-section=.comment ${usr}/bin/${program}
                   COMMAND_ERROR_IS_FATAL ANY)

@@ -2,7 +2,7 @@
 # manual pages and the documentation in the usual places under the prefix, and sets up
 # the Debian package of the same.
 include(GNUInstallDirs)
-# Folders as Debian wants them whatever the umask of the build.
+# Folders 0755, not the umask's 0775 (the Debian package sets them whatever the umask).
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

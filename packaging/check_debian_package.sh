@@ -14,13 +14,15 @@ upstream_version=$4
 maintainer=$5
 released=$6
 # Under umask 002 too, the package's folders are 0755 (the list below); built again at
-# another time under the same SOURCE_DATE_EPOCH, the package is the same bytes.
+# another time and under umask 077, with the same SOURCE_DATE_EPOCH, the package is the
+# same bytes.
 export SOURCE_DATE_EPOCH=1799150400
 umask 002
 must cpack "$1" -G DEB --config "$2/CPackConfig.cmake" -B "$scratch/out"
-umask 022
+umask 077
 sleep 1  # the second build in a later second, so that a time taken from the clock shows
 must cpack_again "$1" -G DEB --config "$2/CPackConfig.cmake" -B "$scratch/again"
+umask 022
 unset SOURCE_DATE_EPOCH
 package="$scratch/out/dornake-setup_${version}_$(dpkg --print-architecture).deb"
 if [ ! -f "$package" ]; then
@@ -31,7 +33,7 @@ pass package_name
 if cmp -s "$package" "$scratch/again/$(basename "$package")"; then
   pass reproducible
 else
-  fail reproducible "two builds under SOURCE_DATE_EPOCH=1799150400 differ"
+  fail reproducible "two builds under SOURCE_DATE_EPOCH=1799150400 (umask 002, 077) differ"
 fi
 
 dpkg-deb -c "$package" | awk '{ print $1, $2, $6 }' | sort >"$scratch/listed"
