@@ -1,6 +1,7 @@
 # Run by cpack on the staged files before it packs them (CPACK_PRE_BUILD_SCRIPTS): adds
-# what only the Debian package has, compresses its documentation, and drops the .comment section (the compilers'
-# version strings) from the stripped programs, as Debian's own stripping does.
+# what only the Debian package has, compresses its documentation, makes its folders 0755,
+# and drops the .comment section (the compilers' version strings) from the stripped
+# programs, as Debian's own stripping does.
 set(usr ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(doc ${usr}/share/doc/${CPACK_PACKAGE_NAME})
 set(overrides ${usr}/share/lintian/overrides)
