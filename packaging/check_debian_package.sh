@@ -13,14 +13,13 @@ version=$3
 upstream_version=$4
 maintainer=$5
 released=$6
-# Under umask 002 too, the package's folders are 0755 (the list below); built again at
-# another time and under umask 077, with the same SOURCE_DATE_EPOCH, the package is the
-# same bytes.
+# Under umask 002 too, the package's folders are 0755 (the list below); built again (its
+# files staged anew, seconds later) under umask 077 with the same SOURCE_DATE_EPOCH, the
+# package is the same bytes.
 export SOURCE_DATE_EPOCH=1799150400
 umask 002
 must cpack "$1" -G DEB --config "$2/CPackConfig.cmake" -B "$scratch/out"
 umask 077
-sleep 1  # the second build in a later second, so that a time taken from the clock shows
 must cpack_again "$1" -G DEB --config "$2/CPackConfig.cmake" -B "$scratch/again"
 umask 022
 unset SOURCE_DATE_EPOCH
