@@ -10,11 +10,15 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default
 
-# Builds the program, then starts it in a scratch folder with a sample configuration.
-demo: build
-	rm -rf build/demo && mkdir -p build/demo
-	cp sample/DORNAKE.CFG sample/DORNAKE2.DOC build/demo/
-	cd build/demo && ../dornake-setup
+# Installs only what the build needs, builds the two programs alone (build-demo), then
+# starts the program in a scratch folder with a sample configuration.
+demo:
+	scripts/install-deps.sh build
+	cmake --preset demo
+	cmake --build --preset demo
+	rm -rf build-demo/shop && mkdir -p build-demo/shop
+	cp sample/DORNAKE.CFG sample/DORNAKE2.DOC build-demo/shop/
+	cd build-demo/shop && ../dornake-setup
 
 # Installs whatever is missing, builds with warnings as errors, runs every test.
 test: deps
@@ -52,4 +56,4 @@ screenshot: build
 	scripts/screenshot.sh
 
 clean:
-	rm -rf build build-sanitize build-clang build-fuzz
+	rm -rf build build-demo build-sanitize build-clang build-fuzz

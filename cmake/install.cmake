@@ -2,6 +2,9 @@
 # manual pages and the documentation in the usual places under the prefix, and sets up
 # the Debian package of the same.
 include(GNUInstallDirs)
+# Folders 0755, not the umask's 0775 (the Debian package sets them whatever the umask).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS dornake-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -22,7 +25,7 @@ add_custom_target(dornake-manual-pages ALL DEPENDS ${dornake_manual_pages_gz})
 install(FILES ${dornake_manual_pages_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/NEWS.md
-              ${PROJECT_SOURCE_DIR}/packaging/copyright
+              ${PROJECT_SOURCE_DIR}/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/sample/DORNAKE.CFG ${PROJECT_SOURCE_DIR}/sample/DORNAKE2.DOC
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -13,16 +13,31 @@ version=$3
 upstream_version=$4
 maintainer=$5
 released=$6
+# Under umask 002 too, the package's folders are 0755 (the list below); built again (its
+# files staged anew, seconds later) under umask 077 with the same SOURCE_DATE_EPOCH, the
+# package is the same bytes.
+export SOURCE_DATE_EPOCH=1799150400
+umask 002
 must cpack "$1" -G DEB --config "$2/CPackConfig.cmake" -B "$scratch/out"
+umask 077
+must cpack_again "$1" -G DEB --config "$2/CPackConfig.cmake" -B "$scratch/again"
+umask 022
+unset SOURCE_DATE_EPOCH
 package="$scratch/out/dornake-setup_${version}_$(dpkg --print-architecture).deb"
 if [ ! -f "$package" ]; then
   fail package_name "no $package; cpack made: $(ls "$scratch/out")"
   finish
 fi
 pass package_name
+if cmp -s "$package" "$scratch/again/$(basename "$package")"; then
+  pass reproducible
+else
+  fail reproducible "two builds under SOURCE_DATE_EPOCH=1799150400 (umask 002, 077) differ"
+fi
 
 dpkg-deb -c "$package" | awk '{ print $1, $2, $6 }' | sort >"$scratch/listed"
 sort >"$scratch/expected" <<'LIST'
+drwxr-xr-x root/root ./
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/dornake-command
@@ -37,8 +52,8 @@ drwxr-xr-x root/root ./usr/share/bash-completion/completions/
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/dornake-setup
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/dornake-setup/
--rw-r--r-- root/root ./usr/share/doc/dornake-setup/NEWS.md
--rw-r--r-- root/root ./usr/share/doc/dornake-setup/README.md
+-rw-r--r-- root/root ./usr/share/doc/dornake-setup/NEWS.md.gz
+-rw-r--r-- root/root ./usr/share/doc/dornake-setup/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/dornake-setup/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/dornake-setup/copyright
 drwxr-xr-x root/root ./usr/share/doc/dornake-setup/examples/
@@ -93,6 +108,10 @@ case "$depends" in
   *) pass depends_no_spooler ;;
 esac
 field Description 'set-up program of the Dornake invoicing application'
+# The static libstdc++ and libgcc that dornake-setup carries, named by their source package.
+if [ "$released" = ON ]; then
+  field Static-Built-Using 'gcc-[0-9]+ \(= [^)]+\)'
+fi
 
 dpkg-deb -x "$package" "$scratch/root"
 doc="$scratch/root/usr/share/doc/dornake-setup"
@@ -115,6 +134,29 @@ elif printf '%s\n' "$needed" | grep -Eqx '(libc\.so\.6 |ld-linux[^ ]*\.so\.[0-9]
 else
   fail setup_needs_only_libc "dornake-setup needs: $needed"
 fi
+
+# README and NEWS, compressed, are the project's; what the README links to is in the package
+# or in the source tree, and then its paragraph on the package (the one that names
+# README.md.gz) says so.
+for text in README.md NEWS.md; do
+  if gzip -dc "$doc/$text.gz" | cmp -s - "$here/../$text"; then
+    pass "compressed_$text"
+  else
+    fail "compressed_$text" "$doc/$text.gz is not $text compressed"
+  fi
+done
+gzip -dc "$doc/README.md.gz" >"$scratch/README.md"
+note=$(awk '/README\.md\.gz/ { found = 1 } /^$/ { if (found) exit; paragraph = "" } { paragraph = paragraph " " $0 }
+  END { print paragraph }' "$scratch/README.md")
+for target in $(grep -o '\]([^)#:]*)' "$scratch/README.md" | sed 's/^\](//; s/)$//' | sort -u); do
+  if [ -e "$doc/$target" ] || [ -e "$doc/$target.gz" ]; then
+    pass "readme_link_$target"
+  elif [ -e "$here/../$target" ] && printf '%s' "$note" | grep -Fq "${target%%/*}"; then
+    pass "readme_link_$target"
+  else
+    fail "readme_link_$target" "neither in the package nor said to be in the source tree"
+  fi
+done
 
 # The changelog's top entry is this version, signed by the package's maintainer.
 gzip -dc "$doc/changelog.Debian.gz" >"$scratch/changelog"
@@ -146,7 +188,7 @@ fi
 # Debian's own checks; infos too, so that each one left is overridden with its reason.
 if [ "$released" != ON ]; then
   echo "lintian: not run on the package of a build unlike a released one"
-elif lintian --fail-on error,warning,info --display-info "$package" >"$scratch/lintian" 2>&1; then
+elif (cd "$scratch" && lintian --fail-on error,warning,info --display-info "$package") >"$scratch/lintian" 2>&1; then
   pass lintian
 else
   cat "$scratch/lintian"

@@ -2,6 +2,9 @@
 # checks, and the closing "N passed, N failed" line.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/dornake-check.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# What the checks run (lintian, cpack, dpkg-deb) keeps its temporary files here too.
+mkdir "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
 here=$(cd "$(dirname "$0")" && pwd)
 passed=0
 failed=0

@@ -10,7 +10,9 @@ namespace dornake {
 
 std::vector<std::string> RenderedPage(const std::string& page) {
   if (page.find('\'') != std::string::npos) ADD_FAILURE() << "unquotable path " << page;
-  const std::string command = "MANWIDTH=2000 man -l '" + page + "' 2>&1";
+  // man prints typographic quotes and dashes only under a UTF-8 locale; C.UTF-8 is on every
+  // Debian system, whatever locales are generated.
+  const std::string command = "LC_ALL=C.UTF-8 MANWIDTH=2000 man -l '" + page + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
     ADD_FAILURE() << "cannot run " << command;

@@ -12,7 +12,9 @@ trap 'rm -f "$listed" "$present"' EXIT
 sed -n 's/^- `\([^`]*\)`.*/\1/p' "$map" | sort >"$listed"
 # Hidden folders (.git) and build trees are no sources; what other tests make and remove
 # meanwhile (a __pycache__ of the Ansible module's run) is passed over.
-find . \( -name '.?*' -o -path './build*' -o -name __pycache__ \) -prune -o -type f \
+# Nor are dpkg-buildpackage's build tree and the package it stages.
+find . \( -name '.?*' -o -path './build*' -o -name __pycache__ -o -path './obj-*' \
+  -o -path ./debian/dornake-setup \) -prune -o -type f \
   \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name '*.py' \) -print 2>/dev/null |
   sed 's|^\./||' | sort >"$present"
 

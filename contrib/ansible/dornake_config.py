@@ -29,7 +29,7 @@ author:
 extends_documentation_fragment:
   - ansible.builtin.files
 requirements:
-  - dornake-setup 1.1.0 or later on the managed host.
+  - dornake-setup 1.2.0 or later on the managed host (the module uses its --set-from).
 attributes:
   check_mode:
     description: Can run in check mode and return changed status prediction without modifying target.
@@ -64,12 +64,14 @@ options:
       - Without it a missing file fails the task.
     type: bool
     default: false
+    version_added: "1.2.0"
   backup:
     description:
       - Keep the old file beside it, as C(DORNAKE.CFG.<date>@<time>~), when the task changes it.
       - Its name is returned as C(backup_file).
     type: bool
     default: false
+    version_added: "1.2.0"
   lock_timeout:
     description:
       - How many seconds a change waits while another program (the form, another task) holds a
@@ -78,6 +80,7 @@ options:
       - From 0 to 86400 seconds; C(0) waits not at all; 5 by default, the program's own.
       - Reading the settings takes no lock and never waits.
     type: int
+    version_added: "1.2.0"
   company_name:
     description:
       - Setting 1, the company name.

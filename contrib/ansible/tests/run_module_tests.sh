@@ -58,10 +58,10 @@ check "ansible-doc shows every option whole" $result
 collection="$scratch/ansible_collections/dornake/setup"
 mkdir -p "$collection/plugins/modules"
 cp "$here/../dornake_config.py" "$collection/plugins/modules/"
-printf 'namespace: dornake\nname: setup\nversion: 1.1.0\nreadme: README.md\nauthors: [dornake-setup maintainers]\n' >"$collection/galaxy.yml"
+printf 'namespace: dornake\nname: setup\nversion: 1.2.0\nreadme: README.md\nauthors: [dornake-setup maintainers]\n' >"$collection/galaxy.yml"
 : >"$collection/README.md"
 result=ok
-(cd "$collection" && ansible-test sanity --local --python "$(python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')" \
+(cd "$collection" && HOME="$scratch" ansible-test sanity --local --python "$(python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')" \
   --test compile --test future-import-boilerplate --test metaclass-boilerplate --test shebang \
   --test line-endings --test no-smart-quotes --test use-compat-six --test use-argspec-type-path) >"$scratch/log" 2>&1 || result=bad
 check "ansible-test sanity: boilerplate, shebang, compile" $result
@@ -70,7 +70,7 @@ validate=/usr/lib/python3/dist-packages/ansible_test/_util/controller/sanity/val
 if /usr/bin/python3 -c 'import voluptuous' 2>/dev/null && [ -f "$validate/validate.py" ]; then
   result=ok
   (cd "$collection" && PYTHONPATH="$validate:$scratch" /usr/bin/python3 "$validate/validate.py" --format json --arg-spec \
-    --collection ansible_collections/dornake/setup --collection-version 1.1.0 plugins/modules/dornake_config.py) >"$scratch/validate.json" 2>"$scratch/log" || true
+    --collection ansible_collections/dornake/setup --collection-version 1.2.0 plugins/modules/dornake_config.py) >"$scratch/validate.json" 2>"$scratch/log" || true
   python3 - "$scratch/validate.json" >>"$scratch/log" 2>&1 <<'PY' || result=bad
 import json, sys
 found = [(e['code'], e['msg']) for v in json.load(open(sys.argv[1])).values() for e in v['errors'] + v['warnings']]
