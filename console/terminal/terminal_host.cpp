@@ -55,7 +55,7 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
       output_fd_(options.output_fd),
       error_fd_(options.error_fd),
       renderer_(options.traits),
-      decoder_(KeyDecoder::Options{options.traits.utf8, options.term, options.multiplexer}) {
+      decoder_(KeyDecoder::Options{options.term, options.multiplexer}) {
   if (!tty.SameTerminal(options.input_fd, options.tty_fd))
     stdin_keys_.emplace(tty, options.input_fd);
   ReadSize();
