@@ -63,10 +63,12 @@ void Renderer::ShowCursorForChild(const Screen& screen, std::string& out) {
 
 void Renderer::RenderWithCursor(const Screen& screen, CursorShape shape, CursorEnd end,
                                 std::string& out) {
-  // A hidden cursor is left where the drawing leaves it: nothing sees it move.
+  // A hidden cursor is left where the drawing leaves it: nothing sees it move. Before a
+  // bell a cursor shown stays shown; one in a state not known (the first frame) is hidden.
   const bool hidden = shape == CursorShape::Hidden && traits_.cursor_visibility;
   const bool place = end == CursorEnd::Exact || (end == CursorEnd::AsScreen && !hidden);
-  if (end != CursorEnd::AsItWas && hidden && terminal_.cursor_shown != false) {
+  const bool keep_shown = end == CursorEnd::AsItWas && terminal_.cursor_shown == true;
+  if (hidden && !keep_shown && terminal_.cursor_shown != false) {
     out += sequences::kHideCursor;
     terminal_.cursor_shown = false;
   }

@@ -42,7 +42,8 @@ class Renderer {
   // (the shell) writes from there.
   void RenderFinal(const Screen& screen, std::string& out);
   // Appends what brings the terminal's cells to `screen` before a bell: the cursor's
-  // visibility and shape are left as they are, for the next Render.
+  // visibility and shape are left as they are, for the next Render (a cursor not known to
+  // be shown is hidden).
   void RenderBeforeBell(const Screen& screen, std::string& out);
   // The terminal's content is no longer known (a child program ran, the size changed):
   // the next Render draws everything.
