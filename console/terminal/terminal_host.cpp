@@ -55,7 +55,8 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
       output_fd_(options.output_fd),
       error_fd_(options.error_fd),
       renderer_(options.traits),
-      decoder_(KeyDecoder::Options{options.term, options.multiplexer}) {
+      decoder_(KeyDecoder::Options{options.term, options.multiplexer}),
+      answers_(options.silence_wait_ms) {
   if (!tty.SameTerminal(options.input_fd, options.tty_fd))
     stdin_keys_.emplace(tty, options.input_fd);
   ReadSize();
@@ -210,13 +211,16 @@ bool TerminalHost::KeyTyped() {
 }
 
 void TerminalHost::DiscardKeys() {
-  // The answers to the queries may wait among the keys: they are read, not thrown away.
-  AwaitReplies();
+  // Answers still to come are not waited for (a break acts at once): what has come is
+  // read, keys and answers, so that no part of an answer is flushed away and its rest
+  // typed; the rest are taken as answers whenever they come.
+  const bool awaited = answers_.Awaited();
+  if (awaited) ReadTerminal();
   keys_.clear();
-  decoder_.Timeout(decoded_);
+  if (!decoder_.PendingReply()) decoder_.Timeout(decoded_);
   decoded_.clear();
   if (stdin_keys_) stdin_keys_->Discard();
-  tty_.FlushInput(fd_);
+  if (!awaited) tty_.FlushInput(fd_);
 }
 
 void TerminalHost::Pause() {

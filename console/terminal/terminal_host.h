@@ -26,6 +26,8 @@ struct TerminalOptions {
   TerminalTraits traits;  // from TERM's entry; the size is read from the terminal
   std::string term;
   bool multiplexer = false;  // inside tmux or GNU screen: ESC and a key are two keys
+  // How long the end of a run waits for a terminal that hasn't answered (tests make it long).
+  int silence_wait_ms = TerminalAnswers::kSilenceWaitMs;
 };
 
 // The console on a terminal: the model drawn on the terminal's normal screen from its
