@@ -18,6 +18,8 @@ std::string_view ShapeSequence(CursorStyle style, CursorShape shape) {
       return underline ? sequences::kUnderlineCursor : sequences::kBlockCursor;
     case CursorStyle::LinuxConsole:
       return underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor;
+    case CursorStyle::VeryVisible:
+      return underline ? sequences::kNormalVisibleCursor : sequences::kVeryVisibleCursor;
     case CursorStyle::None:
       break;
   }
@@ -54,6 +56,10 @@ void Renderer::SetTraits(TerminalTraits traits) {
 
 void Renderer::ShowCursorForChild(const Screen& screen, std::string& out) {
   RenderWithCursor(screen, CursorShape::Underline, CursorEnd::Exact, out);
+  if (terminal_.keypad_application) {  // the child gets the keypad as a shell has it
+    out += sequences::kKeypadNumeric;
+    terminal_.keypad_application = false;
+  }
   const ShownCells wanted = ShownScreen(screen, traits_.look());
   const CellPosition at = CellPainter(terminal_, screen, wanted, traits_).CursorCell();
   const ColourPair colours = ShownPair(screen.At(at.row, at.column).colours, traits_.colours);
@@ -68,6 +74,10 @@ void Renderer::RenderWithCursor(const Screen& screen, CursorShape shape, CursorE
   const bool hidden = shape == CursorShape::Hidden && traits_.cursor_visibility;
   const bool place = end == CursorEnd::Exact || (end == CursorEnd::AsScreen && !hidden);
   const bool keep_shown = end == CursorEnd::AsItWas && terminal_.cursor_shown == true;
+  if (traits_.keypad_application && !terminal_.keypad_application) {
+    out += sequences::kKeypadApplication;
+    terminal_.keypad_application = true;
+  }
   if (hidden && !keep_shown && terminal_.cursor_shown != false) {
     out += sequences::kHideCursor;
     terminal_.cursor_shown = false;

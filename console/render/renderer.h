@@ -52,7 +52,7 @@ class Renderer {
   const TerminalTraits& traits() const { return traits_; }
 
   // Appends what shows the cursor as an underline at the screen's cursor cell, for a
-  // child program to write from there.
+  // child program to write from there, and gives the keypad back in its numeric mode.
   void ShowCursorForChild(const Screen& screen, std::string& out);
 
  private:

@@ -37,8 +37,9 @@ void TakeStatusReport(std::string_view text, FoundTerminal& found);
 void TakeModeReport(int mode, int value, FoundTerminal& found);
 
 // What hands the terminal back at the end of a run: the terminal's own colours, the
-// cursor in the style and blink mode found, shown or hidden as found. Where the terminal
-// didn't answer: the cursor shown in the terminal's default style.
+// cursor in the style and blink mode found, shown or hidden as found, the keypad in its
+// numeric mode where it was set otherwise. Where the terminal didn't answer: the cursor
+// shown in the terminal's default style.
 std::string ResetSequence(const TerminalTraits& traits, const FoundTerminal& found);
 
 }  // namespace dornake

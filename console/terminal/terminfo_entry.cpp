@@ -56,6 +56,11 @@ CursorStyle CursorStyleOf(const TerminfoEntry& entry, std::string_view term,
   for (std::string_view takes : {"rxvt-unicode", "xterm-kitty", "mlterm"}) {
     if (term.starts_with(takes)) return CursorStyle::Decscusr;
   }
+  // GNU screen passes its very visible cursor on to the terminal around it.
+  if (Contains(entry, "cvvis", sequences::kVeryVisibleCursor) &&
+      Contains(entry, "cnorm", sequences::kNormalVisibleCursor)) {
+    return CursorStyle::VeryVisible;
+  }
   return CursorStyle::None;
 }
 
@@ -72,6 +77,7 @@ std::optional<TerminalTraits> TraitsFromTerminfo(const std::optional<TerminfoEnt
                                                  std::string_view term,
                                                  const TerminalSurroundings& surroundings) {
   TerminalTraits traits;
+  traits.keypad_application = surroundings.tmux || term.starts_with("tmux");
   if (!entry) {
     traits.colours = surroundings.truecolor ? ColourDepth::Direct : ColourDepth::Sixteen;
     traits.background_erase = surroundings.background_erase;
