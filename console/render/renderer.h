@@ -49,6 +49,9 @@ class Renderer {
   // the next Render draws everything.
   void Invalidate();
   void SetTraits(TerminalTraits traits);
+  // The terminal has shown that a delete frees cells in the background colour; what it
+  // shows is still known.
+  void TrustDeleteFill() { traits_.delete_fill_trusted = true; }
   const TerminalTraits& traits() const { return traits_; }
 
   // Appends what shows the cursor as an underline at the screen's cursor cell, for a

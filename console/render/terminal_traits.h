@@ -58,6 +58,10 @@ struct TerminalTraits {
   // tmux gives keypad Enter as a line feed, Ctrl-J's code, unless the keypad is in
   // application mode: then it is ESC O M and the digits ESC O p to ESC O y.
   bool keypad_application = false;
+  // The cells a delete-character frees at the margin take the background colour, as the
+  // erases do. qterminal fills them in its default colours instead; a terminal that
+  // answers DECRQSS or DECRQM (terminal_reset.h), as it doesn't, is trusted.
+  bool delete_fill_trusted = true;
 
   bool WrapsAtOnce() const { return automatic_margins && !margin_glitch; }
 

@@ -147,6 +147,7 @@ void TerminalHost::Render(const Screen& screen, bool before_bell) {
 void TerminalHost::TakeReplies() {
   if (answers_.Take(decoder_)) {
     tty_.SetResetSequence(ResetSequence(renderer_.traits(), answers_.found()));
+    if (answers_.found().Answered()) renderer_.TrustDeleteFill();
   }
 }
 

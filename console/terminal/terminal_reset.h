@@ -18,6 +18,9 @@ struct FoundTerminal {
   std::optional<bool> cursor_blinks;  // mode 12
   std::optional<bool> cursor_shown;   // mode 25
   bool operator==(const FoundTerminal&) const = default;
+  // Whether it answered DECRQSS or DECRQM, as xterm and the terminals that follow it do:
+  // those free the cells of a delete in the background colour (qterminal answers neither).
+  bool Answered() const { return cursor_style || cursor_blinks || cursor_shown; }
 };
 
 // What asks a terminal that takes DECSCUSR for what the program will change, sent at the

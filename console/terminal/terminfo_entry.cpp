@@ -78,6 +78,7 @@ std::optional<TerminalTraits> TraitsFromTerminfo(const std::optional<TerminfoEnt
                                                  const TerminalSurroundings& surroundings) {
   TerminalTraits traits;
   traits.keypad_application = surroundings.tmux || term.starts_with("tmux");
+  traits.delete_fill_trusted = false;  // until the terminal's answers say otherwise
   if (!entry) {
     traits.colours = surroundings.truecolor ? ColourDepth::Direct : ColourDepth::Sixteen;
     traits.background_erase = surroundings.background_erase;
