@@ -60,7 +60,8 @@ struct TerminalTraits {
   bool keypad_application = false;
   // The cells a delete-character frees at the margin take the background colour, as the
   // erases do. qterminal fills them in its default colours instead; a terminal that
-  // answers DECRQSS or DECRQM (terminal_reset.h), as it doesn't, is trusted.
+  // answers DECRQSS or DECRQM (terminal_reset.h), as it doesn't, is trusted, and those
+  // terminfo_entry.cpp knows by their TERM.
   bool delete_fill_trusted = true;
 
   bool WrapsAtOnce() const { return automatic_margins && !margin_glitch; }

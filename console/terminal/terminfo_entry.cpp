@@ -71,6 +71,17 @@ ScreenErase ScreenEraseOf(const TerminfoEntry& entry) {
   return ScreenErase::None;
 }
 
+// The terminals whose delete frees cells in the background colour, though they don't answer
+// DECRQSS or DECRQM: tmux, GNU screen, the Linux console, st, rxvt. Any other may be one
+// that fills them in its default colours (qterminal, under an xterm's TERM) until it answers.
+bool DeleteFillKnown(std::string_view term, const TerminalSurroundings& surroundings) {
+  if (surroundings.tmux || term == "st" || term.starts_with("st-")) return true;
+  for (std::string_view known : {"tmux", "screen", "linux", "rxvt"}) {
+    if (term.starts_with(known)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<TerminalTraits> TraitsFromTerminfo(const std::optional<TerminfoEntry>& entry,
@@ -78,7 +89,7 @@ std::optional<TerminalTraits> TraitsFromTerminfo(const std::optional<TerminfoEnt
                                                  const TerminalSurroundings& surroundings) {
   TerminalTraits traits;
   traits.keypad_application = surroundings.tmux || term.starts_with("tmux");
-  traits.delete_fill_trusted = false;  // until the terminal's answers say otherwise
+  traits.delete_fill_trusted = DeleteFillKnown(term, surroundings);
   if (!entry) {
     traits.colours = surroundings.truecolor ? ColourDepth::Direct : ColourDepth::Sixteen;
     traits.background_erase = surroundings.background_erase;

@@ -119,6 +119,30 @@ TEST(TerminfoEntryTest, OnlyTmuxHasTheKeypadPutInApplicationMode) {
   }
 }
 
+// qterminal, under an xterm's TERM, fills what a delete frees in its default colours: a
+// delete's fill is trusted only where TERM names a terminal known to fill it right, until
+// the terminal's answers show it is one that follows xterm.
+TEST(TerminfoEntryTest, ADeletesFillIsTrustedOnlyWhereTermNamesATerminalThatFillsItRight) {
+  TerminalSurroundings tmux;
+  tmux.tmux = true;
+  const struct {
+    const char* term;
+    TerminalSurroundings surroundings;
+    bool trusted;
+  } cases[] = {
+      {"xterm-256color", {}, false}, {"xterm-256color", tmux, true}, {"no-such-terminal", {}, false},
+      {"linux", {}, true},           {"st-256color", {}, true},      {"rxvt-unicode-256color", {}, true},
+      {"screen", {}, true},          {"tmux-256color", {}, true},    {"vt220", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.term << (c.surroundings.tmux ? " in tmux" : ""));
+    const std::optional<TerminalTraits> traits =
+        TraitsFromTerminfo(LoadTerminfo(c.term), c.term, c.surroundings);
+    ASSERT_TRUE(traits.has_value());
+    EXPECT_EQ(traits->delete_fill_trusted, c.trusted);
+  }
+}
+
 // Padding is for real serial lines; the capabilities are compared without it.
 TEST(TerminfoEntryTest, PaddingIsNoPartOfACapability) {
   TerminfoEntry entry;
