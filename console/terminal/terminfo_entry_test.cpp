@@ -96,19 +96,31 @@ TEST(TerminfoEntryTest, ATermTheDatabaseLacksGetsAnXtermsTraits) {
   }
 }
 
-// tmux, and only tmux, wants the keypad in application mode: whatever TERM it gives its
-// panes, and through ssh under a TERM of its own.
-TEST(TerminfoEntryTest, OnlyTmuxHasTheKeypadPutInApplicationMode) {
+// What TERM and the surroundings tell of a terminal beside its entry. tmux, and only tmux,
+// wants the keypad in application mode: whatever TERM it gives its panes, and through ssh
+// under a TERM of its own. qterminal, under an xterm's TERM, fills what a delete frees in
+// its default colours: a delete's fill is trusted only where TERM names a terminal known to
+// fill it right, until the terminal's answers show it is one that follows xterm.
+TEST(TerminfoEntryTest, KeypadModeAndTheDeletesFillByTermAndSurroundings) {
   TerminalSurroundings tmux;
   tmux.tmux = true;
   const struct {
     const char* term;
     TerminalSurroundings surroundings;
     bool keypad_application;
+    bool delete_fill_trusted;
   } cases[] = {
-      {"screen-256color", tmux, true},  {"tmux-256color", {}, true},
-      {"no-such-terminal", tmux, true}, {"screen", {}, false},
-      {"xterm-256color", {}, false},    {"linux", {}, false},
+      {"screen-256color", tmux, true, true},
+      {"tmux-256color", {}, true, true},
+      {"no-such-terminal", tmux, true, true},
+      {"no-such-terminal", {}, false, false},
+      {"xterm-256color", {}, false, false},
+      {"xterm-256color", tmux, true, true},
+      {"screen", {}, false, true},
+      {"linux", {}, false, true},
+      {"st-256color", {}, false, true},
+      {"rxvt-unicode-256color", {}, false, true},
+      {"vt220", {}, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.term << (c.surroundings.tmux ? " in tmux" : ""));
@@ -116,30 +128,7 @@ TEST(TerminfoEntryTest, OnlyTmuxHasTheKeypadPutInApplicationMode) {
         TraitsFromTerminfo(LoadTerminfo(c.term), c.term, c.surroundings);
     ASSERT_TRUE(traits.has_value());
     EXPECT_EQ(traits->keypad_application, c.keypad_application);
-  }
-}
-
-// qterminal, under an xterm's TERM, fills what a delete frees in its default colours: a
-// delete's fill is trusted only where TERM names a terminal known to fill it right, until
-// the terminal's answers show it is one that follows xterm.
-TEST(TerminfoEntryTest, ADeletesFillIsTrustedOnlyWhereTermNamesATerminalThatFillsItRight) {
-  TerminalSurroundings tmux;
-  tmux.tmux = true;
-  const struct {
-    const char* term;
-    TerminalSurroundings surroundings;
-    bool trusted;
-  } cases[] = {
-      {"xterm-256color", {}, false}, {"xterm-256color", tmux, true}, {"no-such-terminal", {}, false},
-      {"linux", {}, true},           {"st-256color", {}, true},      {"rxvt-unicode-256color", {}, true},
-      {"screen", {}, true},          {"tmux-256color", {}, true},    {"vt220", {}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.term << (c.surroundings.tmux ? " in tmux" : ""));
-    const std::optional<TerminalTraits> traits =
-        TraitsFromTerminfo(LoadTerminfo(c.term), c.term, c.surroundings);
-    ASSERT_TRUE(traits.has_value());
-    EXPECT_EQ(traits->delete_fill_trusted, c.trusted);
+    EXPECT_EQ(traits->delete_fill_trusted, c.delete_fill_trusted);
   }
 }
 
