@@ -5,7 +5,7 @@
 namespace dornake::bench {
 
 RenderingHost::RenderingHost()
-    : renderer_(TerminalTraits{}), decoder_(KeyDecoder::Options{true, "xterm-256color"}) {}
+    : renderer_(TerminalTraits{}), decoder_(KeyDecoder::Options{"xterm-256color"}) {}
 
 void RenderingHost::Press(std::string_view key) {
   keys_.emplace_back(key);

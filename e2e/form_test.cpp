@@ -20,6 +20,11 @@ TEST(FormTest, ShowsBannerLabelsAndValuesInBlueOnCyan) {
     const ScreenSnapshot screen = run.Screen();
     EXPECT_EQ(Differences(ExpectedForm(kFixtureSettings), screen), "") << screen.Dump();
     EXPECT_EQ(screen.bells, 1) << "one beep, after the banner";
+    // In the bytes too: the banner, the beep, then the labels.
+    const std::string bytes = run.Transcript();
+    const std::size_t bell = bytes.find('\a');
+    EXPECT_LT(bytes.find("DORNAKE SETUP PROGRAM"), bell);
+    EXPECT_LT(bell, bytes.find("Company Name"));
     EXPECT_EQ(screen.cursor_shape, TerminalCursorShape::Underline) << "overwrite mode";
     EXPECT_FALSE(screen.alternate_screen) << "the form must stay on screen after the end";
   }

@@ -69,8 +69,10 @@ TEST(SlowTerminalTest, WithKeysFromAFileTheEndStillTakesTheLateAnswers) {
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
 }
 
-// An ssh session without LANG gives the C locale on a terminal that sends UTF-8.
-TEST(SlowTerminalTest, LettersTypedInUtf8AreSavedInTheCodePageUnderEveryLocale) {
+// An ssh session without LANG gives the C locale on a terminal that sends UTF-8; a terminal
+// left sending ISO-8859-1 types its bytes under a UTF-8 locale too. A character code page 437
+// lacks is dropped, in an entry and in an answer, without the bell.
+TEST(SlowTerminalTest, LettersTypedInUtf8OrLatin1AreSavedInTheCodePageUnderEveryLocale) {
   struct Case {
     const char* name;
     std::vector<std::string> locale;
@@ -81,6 +83,8 @@ TEST(SlowTerminalTest, LettersTypedInUtf8AreSavedInTheCodePageUnderEveryLocale) 
       {"unset", {}},
       {"C.UTF-8", {"LANG=C.UTF-8"}},
   };
+  const std::string euro = "\xe2\x82\xac";
+  const std::string emoji = "\xf0\x9f\x98\x80";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempDirectory folder;
@@ -93,22 +97,30 @@ TEST(SlowTerminalTest, LettersTypedInUtf8AreSavedInTheCodePageUnderEveryLocale) 
     NoPrinter(options);
     PtySession run(options);
     ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
-    // Peña, Müller; the euro sign, which code page 437 lacks, is refused with the bell.
+    // Peña, Müller in UTF-8; Peña and Ölz in ISO-8859-1.
     run.Type(
         "Pe\xc3\xb1"
         "a\r");
     ASSERT_TRUE(ScreenReaches(run, EntryAwaited(2)));
     const int bells = run.Screen().bells;
-    run.Type("M\xc3\xbcller\xe2\x82\xac\r");
+    run.Type("M\xc3\xbc" + euro + "ller" + emoji + "\r");
     ASSERT_TRUE(ScreenReaches(run, EntryAwaited(3)));
-    EXPECT_EQ(run.Screen().bells, bells + 1);
-    run.Type(std::string(6, '\r') + "yn");
+    run.Type(
+        "Pe\xf1"
+        "a \xd6lz\r");
+    ASSERT_TRUE(ScreenReaches(run, EntryAwaited(4)));
+    // The answers: the euro sign is no answer, "y" is.
+    run.Type(std::string(5, '\r') + euro + "y" + emoji + "n");
     ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0))) << run.Screen().Dump();
+    EXPECT_EQ(run.Screen().bells, bells + 2) << "the confirmation's and the manual's only";
     SettingTexts saved = kFixtureSettings;
     saved[0] =
         "Pe\xa4"
         "a";
     saved[1] = "M\x81ller";
+    saved[2] =
+        "Pe\xa4"
+        "a \x99lz";
     EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(saved));
   }
 }

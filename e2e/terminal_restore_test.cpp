@@ -134,5 +134,46 @@ TEST(TerminalRestoreTest, TheCursorStyleAndModesComeBackAsTheUserHadThem) {
   }
 }
 
+// GNU screen can't set the cursor's shape, but has a very visible cursor, which it passes
+// on to the terminal around it: insert mode shows it, overwrite mode and the end the normal one.
+TEST(TerminalRestoreTest, UnderGnuScreensTermInsertModeHasTheVeryVisibleCursor) {
+  testing::TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  SessionOptions options = SetupSession(folder);
+  std::erase_if(options.environment, [](const std::string& entry) {
+    return entry.starts_with("TERM=") || entry.starts_with("TMUX=") || entry.starts_with("STY=");
+  });
+  options.environment.push_back("TERM=screen");
+  PtySession run(options);
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+  // Whether `bytes` come in the output from `from` on, waited for as the output arrives.
+  const auto sent_since = [&run](std::size_t from, const std::string& bytes) {
+    for (int round = 0; round < 100; ++round) {
+      const std::string transcript = run.Transcript();
+      if (transcript.find(bytes, from) != std::string::npos) return true;
+      const std::uint64_t seen = transcript.size();
+      run.WaitFor(Condition{"more output",
+                            [seen](const ScreenSnapshot& screen) {
+                              return screen.bytes_received > seen;
+                            }},
+                  std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  std::size_t mark = run.Transcript().size();
+  run.Type("\x1b[2~");  // Ins
+  ASSERT_TRUE(sent_since(mark, "\x1b[34l"));
+  mark = run.Transcript().size();
+  run.Type("x\x1b[D");  // a character inserted, then Left: overwrite mode
+  ASSERT_TRUE(sent_since(mark, "\x1b[34h"));
+  run.Type("\x1b[2~");
+  ASSERT_TRUE(sent_since(mark, "\x1b[34l"));
+  run.Type(std::string(8, '\r') + "yn");  // the end, from insert mode
+  ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0))) << run.Screen().Dump();
+  const std::string bytes = run.Transcript();
+  EXPECT_LT(bytes.rfind("\x1b[34l"), bytes.rfind("\x1b[34h")) << "the normal cursor at the end";
+  EXPECT_EQ(bytes.find(" q"), std::string::npos) << "a cursor style sent to a terminal without one";
+}
+
 }  // namespace
 }  // namespace dornake::e2e

@@ -118,5 +118,46 @@ TEST_F(TmuxTest, EscThenTypingReplacesTheValueAndTheCursorIsHandedBack) {
   EXPECT_EQ(after.cursor_blink, before.cursor_blink) << after.Dump();
 }
 
+// Whether tmux has the pane's keypad in application mode.
+std::string KeypadFlag(const testing::TempDirectory& folder) {
+  return testing::RunProgram("/usr/bin/tmux",
+                             {"tmux", "-S", folder.File("tmux.socket"), "display-message", "-p",
+                              "#{keypad_flag}"},
+                             {}, "/")
+      .out;
+}
+
+// tmux gives the pane keypad Enter as a line feed, Ctrl-J's code, unless the keypad is in
+// application mode: in the run it is, so that keypad Enter ends an entry, the keypad's
+// digits type digits and Ctrl-J still does nothing; the shell gets the keypad back.
+TEST_F(TmuxTest, KeypadEnterEndsAnEntryAndTheKeypadIsHandedBack) {
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDirectory folder;
+  folder.Write("DORNAKE.CFG", TestData("DORNAKE.CFG"));
+  const TmuxServer server(folder.File("tmux.socket"));
+  PtySession run(InTmux(folder, {25, 80}));
+  ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kReady))));
+  run.Type("\r");
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(1)));
+  EXPECT_EQ(KeypadFlag(folder), "1\n");
+  // The keys as an xterm sends them to tmux, which keeps its keypad in application mode:
+  // keypad 1 and 2 without NumLock, Ctrl-J, keypad Enter.
+  constexpr std::string_view kKeypadEnter = "\x1bOM";
+  run.Type("ab\x1bOq\x1bOr\n");
+  ASSERT_TRUE(ScreenReaches(run, TextAt(9, 43, "ab12") && CursorAt(9, 47)));
+  run.Type(kKeypadEnter);
+  ASSERT_TRUE(ScreenReaches(run, EntryAwaited(2)));
+  std::string rest;
+  for (int n = 2; n <= 8; ++n) rest += kKeypadEnter;
+  run.Type(rest);
+  ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
+  run.Type("yn");
+  ASSERT_TRUE(ScreenReaches(run, ScreenContains(std::string(kEnded))));
+  SettingTexts saved = kFixtureSettings;
+  saved[0] = "ab12";
+  EXPECT_EQ(folder.Read("DORNAKE.CFG"), ConfigBytes(saved));
+  EXPECT_EQ(KeypadFlag(folder), "0\n");
+}
+
 }  // namespace
 }  // namespace dornake::e2e

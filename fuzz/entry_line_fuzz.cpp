@@ -71,7 +71,6 @@ constexpr std::array kNamedKeys = {
     Key::Named(KeyName::Ctrl2),
     Key::Named(KeyName::CtrlPrtSc),
     Key::Named(KeyName::CtrlBreak),
-    Key::Named(KeyName::Untypable),
     Key::Named(KeyName::Other),
     Key::Fn(1),
     Key::Fn(10),

@@ -74,7 +74,6 @@ struct Flags {
 KeyDecoder::Options OptionsOf(Flags flags) {
   static const char* const kTerms[] = {"xterm-256color", "rxvt-unicode", "linux", ""};
   KeyDecoder::Options options;
-  options.utf8 = (flags.first & 1u) != 0;
   options.term = kTerms[(flags.first >> 1) & 3u];
   options.multiplexer = (flags.second & 1u) != 0;
   return options;

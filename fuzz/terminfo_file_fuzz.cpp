@@ -16,8 +16,8 @@
 
 namespace {
 
-const std::set<std::string> kStrings{"cup", "clear", "ed",    "el", "ech",
-                                     "ich", "dch",   "civis", "Ss"};
+const std::set<std::string> kStrings{"cup", "clear", "ed",    "el",    "ech",  "ich",
+                                     "dch", "civis", "cnorm", "cvvis", "Ss"};
 const std::set<std::string> kNumbers{"colors"};
 const std::set<std::string> kFlags{"am", "xenl", "bce", "RGB", "Tc", "gn", "hc"};
 

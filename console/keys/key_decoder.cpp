@@ -9,8 +9,9 @@
 //   ESC [ ... final      CSI sequences; ESC O ... final  SS3 sequences (key_sequences.cpp)
 //   ESC [ [ A..E         F1 to F5 on the Linux console
 //   ESC ESC sequence     that key with Alt (rxvt, and xterm with metaSendsEscape)
-//   UTF-8: the code page 437 byte of the character; outside a UTF-8 locale, a byte that
-//   begins no whole UTF-8 character is the ISO-8859-1 one
+//   UTF-8: the code page 437 byte of the character, under any locale; a byte that begins
+//   no whole UTF-8 character is the ISO-8859-1 one (a terminal left sending Latin-1)
+//   A character the code page lacks is a key without a character, as a C1 control is.
 //
 // Inside tmux or GNU screen, which join Esc and the key typed after it into one write, ESC
 // followed by anything but "[", "O" or ESC is the Esc key and then that key, and "ESC [" or
@@ -92,7 +93,6 @@ struct Character {
   bool complete = false;
   std::size_t length = 0;
   std::optional<char32_t> code_point;  // none: malformed
-  bool latin1 = false;                 // one byte outside a UTF-8 locale, no UTF-8 of its own
 };
 
 // What the scanner is to expect besides keys.
@@ -104,8 +104,7 @@ struct Expecting {
 class Scanner {
  public:
   Scanner(const KeyDecoder::Options& options, TermFamily family, Expecting expecting, bool final)
-      : utf8_(options.utf8),
-        multiplexer_(options.multiplexer),
+      : multiplexer_(options.multiplexer),
         family_(family),
         expecting_(expecting),
         final_(final) {}
@@ -114,7 +113,7 @@ class Scanner {
     unsigned char c = At(b, 0);
     if (c == kEsc) return Escape(b, allow_report);
     if (c < 0x80) return Made(1, SingleByte(c));
-    Character ch = NextCharacter(b);
+    Character ch = NextCharacter(b, final_);
     if (!ch.complete) return Incomplete();
     return Made(ch.length, TextKey(ch));
   }
@@ -127,26 +126,25 @@ class Scanner {
   }
 
   // The glyphs of the control codes do not type those codes: they would act as
-  // editing keys, or as the break.
-  // A character typed that the code page lacks rings the bell in an entry; a byte of
-  // ISO-8859-1 that it lacks is no key as before (most are C1 controls).
+  // editing keys, or as the break. A character the code page lacks gives no character.
   static Key TextKey(const Character& ch) {
     if (!ch.code_point) return kOther;
     std::optional<std::uint8_t> byte = Cp437FromUnicode(*ch.code_point);
     if (byte && *byte >= 0x20 && *byte != 0x7F) return Key::Char(*byte);
-    const bool control = *ch.code_point >= 0x80 && *ch.code_point <= 0x9F;  // C1
-    return ch.latin1 || control ? kOther : Key::Named(KeyName::Untypable);
+    return kOther;
   }
 
-  // Outside a UTF-8 locale the terminal may still send UTF-8 (an ssh session without
-  // LANG): a whole UTF-8 character is taken as such, any other byte as ISO-8859-1.
-  Character NextCharacter(std::string_view b) const {
-    const Character utf8 = Utf8Character(b);
-    if (utf8_ || !utf8.complete || utf8.code_point) return utf8;
-    return Character{true, 1, char32_t{At(b, 0)}, true};
+  // The terminal may send UTF-8 whatever the locale says (an ssh session without LANG),
+  // or ISO-8859-1 under a UTF-8 locale (an old PuTTY setting, a serial line): a whole
+  // UTF-8 character is taken as such, any other byte as ISO-8859-1, and what follows it
+  // is read again.
+  static Character NextCharacter(std::string_view b, bool final) {
+    const Character utf8 = Utf8Character(b, final);
+    if (!utf8.complete || utf8.code_point) return utf8;
+    return Character{true, 1, char32_t{At(b, 0)}};
   }
 
-  Character Utf8Character(std::string_view b) const {
+  static Character Utf8Character(std::string_view b, bool final) {
     unsigned char lead = At(b, 0);
     std::size_t need = 0;
     unsigned char low = 0x80;
@@ -169,7 +167,7 @@ class Scanner {
       return Character{true, 1, std::nullopt};
     }
     for (std::size_t i = 1; i <= need; ++i) {
-      if (i >= b.size()) return final_ ? Character{true, i, std::nullopt} : Character{};
+      if (i >= b.size()) return final ? Character{true, i, std::nullopt} : Character{};
       unsigned char c = At(b, i);
       if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) {
         return Character{true, i, std::nullopt};  // the byte that broke it is read again
@@ -199,7 +197,7 @@ class Scanner {
     if (c < 0x20 || c == 0x7F) return Made(2, kOther);  // Alt-Enter, Alt-Backspace ...
     if (IsAltKey(c)) return Made(2, Key::AltOf(static_cast<char>(c)));
     if (c < 0x80) return Made(2, kOther);
-    Character ch = NextCharacter(b.substr(1));
+    Character ch = NextCharacter(b.substr(1), final_);
     if (!ch.complete) return Incomplete();
     return Made(1 + ch.length, kOther);
   }
@@ -288,7 +286,6 @@ class Scanner {
     return Made(i + 1, SequenceKey(sequence), true);
   }
 
-  bool utf8_;
   bool multiplexer_;
   TermFamily family_;
   Expecting expecting_;

@@ -17,7 +17,6 @@ namespace dornake {
 class KeyDecoder {
  public:
   struct Options {
-    bool utf8 = true;  // the locale's character set: UTF-8 text is mapped to code page 437
     std::string term;  // $TERM, for the few sequences that mean different keys per family
     // Inside tmux or GNU screen (see InsideMultiplexer): ESC and a key that follows it
     // are two keys, since the multiplexer joins Esc and the next key typed into one write.

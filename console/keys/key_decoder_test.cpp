@@ -18,16 +18,14 @@ constexpr Key N(KeyName name) {
 }
 constexpr Key kOther = N(KeyName::Other);
 constexpr Key kEsc = Key::Char(27);
-constexpr Key kUntypable = Key::Named(KeyName::Untypable);
 
 struct BytesCase {
   std::string_view bytes;
   std::vector<Key> keys;  // after the short wait
 };
 
-KeyDecoder::Options Utf8(bool utf8) {
+KeyDecoder::Options Xterm() {
   KeyDecoder::Options options;
-  options.utf8 = utf8;
   options.term = "xterm-256color";
   return options;
 }
@@ -59,7 +57,7 @@ TEST(KeyDecoder, SingleBytesAreCharactersWithTheirCodes) {
           {"ab\x1b[Acd",
            {Key::Char('a'), Key::Char('b'), N(KeyName::Up), Key::Char('c'), Key::Char('d')}},
       },
-      Utf8(true));
+      Xterm());
 }
 
 TEST(KeyDecoder, EscapeAloneAndWithAlt) {
@@ -91,7 +89,7 @@ TEST(KeyDecoder, EscapeAloneAndWithAlt) {
           {"\x1b\x1b[", {kEsc, kOther}},
           {"\x1bO\r", {Key::AltOf('O'), Key::Char(13)}},
       },
-      Utf8(true));
+      Xterm());
 }
 
 TEST(KeyDecoder, UnknownSequencesAreOneKeyWithoutACharacter) {
@@ -119,7 +117,7 @@ TEST(KeyDecoder, UnknownSequencesAreOneKeyWithoutACharacter) {
           {"\x1bO1\x03", {kOther, Key::Char(3)}},
           {"\x1b[[\r", {kOther, Key::Char(13)}},
       },
-      Utf8(true));
+      Xterm());
 }
 
 TEST(KeyDecoder, OverlongSequenceIsOneKeyAndKeepsNothing) {
@@ -200,44 +198,50 @@ TEST(KeyDecoder, Utf8TextIsItsCodePageByte) {
           {"\xe2\x96\x91", {Key::Char(0xB0)}},  // ░
           {"\xce\xb1", {Key::Char(0xE0)}},      // α
           {"\xce\xb2", {Key::Char(0xE1)}},      // β, drawn as the sharp s
-          // Characters the text can't hold: the bell in an entry.
-          {"\xe2\x82\xac", {kUntypable}},  // € is not in the code page
-          {"\xf0\x9f\x98\x80", {kUntypable}},
-          {"\xe2\x99\xa5", {kUntypable}},  // ♥ would be code 3, the break
-          {"\xe2\x86\x90", {kUntypable}},  // ← would be Esc
-          {"\xe2\x8c\x82", {kUntypable}},  // ⌂
+          // Characters the text can't hold: keys without a character.
+          {"\xe2\x82\xac", {kOther}},  // € is not in the code page
+          {"\xf0\x9f\x98\x80", {kOther}},
+          {"\xe2\x99\xa5", {kOther}},  // ♥ would be code 3, the break
+          {"\xe2\x86\x90", {kOther}},  // ← would be Esc
+          {"\xe2\x8c\x82", {kOther}},  // ⌂
           {"\xc2\x9b", {kOther}},          // a C1 control is no character
           {"\xc3\xa9\xc3\xa8", {Key::Char(0x82), Key::Char(0x8A)}},
       },
-      Utf8(true));
+      Xterm());
 }
 
-TEST(KeyDecoder, MalformedUtf8IsOneKeyPerBadSequence) {
+// A terminal left sending ISO-8859-1 under a UTF-8 locale: each byte that begins no whole
+// UTF-8 character is its ISO-8859-1 character, and what follows it is read again.
+TEST(KeyDecoder, BytesOfNoUtf8CharacterAreLatin1) {
   ExpectCases(
       {
-          {"\x80", {kOther}},
-          {"\xbf\xbf", {kOther, kOther}},
-          {"\xc3", {kOther}},
+          {"\x80", {kOther}},                             // a C1 control
+          {"\xbf\xbf", {Key::Char(0xA8), Key::Char(0xA8)}},  // ¿¿
+          {"\xc3", {kOther}},                             // Ã is not in the code page
           {"\xc3"
            "A",
            {kOther, Key::Char('A')}},
-          {"\xe2\x82", {kOther}},
+          {"\xe2\x82", {Key::Char(0x83), kOther}},  // â, a C1 control
           {"\xe2\x82"
            "A",
-           {kOther, Key::Char('A')}},
-          {"\xf0\x9f\x98", {kOther}},
-          {"\xc0\x80", {kOther, kOther}},  // overlong
-          {"\xe0\x80\x80", {kOther, kOther, kOther}},
-          {"\xed\xa0\x80", {kOther, kOther, kOther}},              // a surrogate
-          {"\xf4\x90\x80\x80", {kOther, kOther, kOther, kOther}},  // beyond U+10FFFF
-          {"\xff", {kOther}},
+           {Key::Char(0x83), kOther, Key::Char('A')}},
+          {"\xf0\x9f\x98", {kOther, kOther, kOther}},         // ð and two C1 controls
+          {"\xc0\x80", {kOther, kOther}},                    // overlong: À, a C1
+          {"\xe0\x80\x80", {Key::Char(0x85), kOther, kOther}},  // à
+          {"\xed\xa0\x80", {Key::Char(0xA1), Key::Char(0xFF), kOther}},  // a surrogate: í, no-break space
+          {"\xf4\x90\x80\x80", {Key::Char(0x93), kOther, kOther, kOther}},  // beyond U+10FFFF: ô
+          {"\xff", {Key::Char(0x98)}},                                    // ÿ
           {"\xc3\x1b[A", {kOther, N(KeyName::Up)}},
+          {"Pe\xf1"
+           "a",
+           {Key::Char('P'), Key::Char('e'), Key::Char(0xA4), Key::Char('a')}},  // Peña
       },
-      Utf8(true));
+      Xterm());
 }
 
-// The terminal may send UTF-8 whatever the locale says (an ssh session without LANG).
-TEST(KeyDecoder, OtherLocalesReadUtf8CharactersAndOtherBytesAsLatin1) {
+// The terminal may send UTF-8 whatever the locale says (an ssh session without LANG), and
+// Latin-1 beside it.
+TEST(KeyDecoder, Utf8CharactersAndOtherBytesAsLatin1Together) {
   ExpectCases(
       {
           {"\xe9", {Key::Char(0x82)}},  // é
@@ -258,7 +262,7 @@ TEST(KeyDecoder, OtherLocalesReadUtf8CharactersAndOtherBytesAsLatin1) {
           {"\xc3\xa9", {Key::Char(0x82)}},
           {"\xc2\xbd", {Key::Char(0xAB)}},
           {"\xe2\x96\x91", {Key::Char(0xB0)}},
-          {"\xe2\x82\xac", {kUntypable}},
+          {"\xe2\x82\xac", {kOther}},
           {"\x1b\xc3\xa9", {kOther}},  // Alt with it
           // Bytes of no whole UTF-8 character keep their ISO-8859-1 meaning, each by itself.
           {"\xe9t\xe9", {Key::Char(0x82), Key::Char('t'), Key::Char(0x82)}},
@@ -269,7 +273,7 @@ TEST(KeyDecoder, OtherLocalesReadUtf8CharactersAndOtherBytesAsLatin1) {
           {"\xf1\xc3\xb1", {Key::Char(0xA4), Key::Char(0xA4)}},  // ñ in ISO-8859-1, then in UTF-8
           {"\xc3\x1b[A", {kOther, N(KeyName::Up)}},
       },
-      Utf8(false));
+      Xterm());
 }
 
 KeyDecoder::Options InMultiplexer(std::string term) {
@@ -328,7 +332,7 @@ TEST(KeyDecoder, ShiftTabOfTheLinuxConsoleIsAltTabElsewhere) {
   KeyDecoder::Options linux_console;
   linux_console.term = "linux";
   ExpectCases({{"\x1b\t", {N(KeyName::ShiftTab)}}, {"\x1b\r", {kOther}}}, linux_console);
-  ExpectCases({{"\x1b\t", {kOther}}}, Utf8(true));
+  ExpectCases({{"\x1b\t", {kOther}}}, Xterm());
 }
 
 // Whatever the bytes, each key is one the PC has, every byte goes into a key, and how the
@@ -363,7 +367,7 @@ TEST(KeyDecoder, AnyBytesMakeValidKeysHoweverTheyAreSplit) {
       bytes += random() % 8 == 0 ? static_cast<char>(random() % 256)
                                  : kAlphabet[random() % kAlphabet.size()];
     }
-    KeyDecoder::Options options = Utf8(random() % 2 == 0);
+    KeyDecoder::Options options = Xterm();
     options.term = random() % 3 == 0 ? "rxvt" : random() % 2 == 0 ? "linux" : "xterm";
     options.multiplexer = random() % 3 == 0;
     const bool replies = random() % 2 == 0;

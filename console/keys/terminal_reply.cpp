@@ -9,6 +9,7 @@ constexpr std::size_t kMaxStatusString = 256;
 constexpr char kEsc = sequences::kEscape;
 constexpr char kCancel = '\x18';
 constexpr char kSubstitute = '\x1a';
+constexpr char kBreak = '\x03';  // Ctrl-C: typed, never part of an answer
 
 // "Pd;Ps" of exactly two numbers, each saturated.
 std::optional<std::pair<int, int>> TwoNumbers(std::string_view text) {
@@ -90,6 +91,10 @@ StatusString::Step StatusString::Take(std::string_view bytes, bool final, std::s
     }
     if (c == kCancel || c == kSubstitute) {
       used = i + 1;
+      return Step::Broken;
+    }
+    if (c == kBreak) {  // read again, as the key it is
+      used = i;
       return Step::Broken;
     }
     if (text_.size() < kMaxStatusString) text_.push_back(c);

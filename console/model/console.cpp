@@ -10,6 +10,8 @@ namespace {
 
 using namespace failure_site;
 
+constexpr std::uint8_t kCtrlC = 3;
+
 }  // namespace
 
 Console::Console(ConsoleHost& host) : host_(host) {}
@@ -75,6 +77,20 @@ std::optional<Key> Console::ReadKey() {
   unread_.pop_front();
   host_.Present(screen_);
   return key;
+}
+
+bool Console::BreakTypedMeanwhile() {
+  host_.Present(screen_);
+  if (!host_.InputIsConsole()) return false;
+  std::deque<Key> kept;
+  while (KeyTyped()) {
+    const std::optional<Key> key = ReadKey();
+    if (!key) break;
+    if (*key == Key::Char(kCtrlC) || *key == Key::Named(KeyName::CtrlBreak)) return true;
+    kept.push_back(*key);
+  }
+  unread_.insert(unread_.end(), kept.begin(), kept.end());
+  return false;
 }
 
 void Console::DiscardKeys() {

@@ -37,9 +37,10 @@ class Console {
   bool KeyWaiting() { return !unread_.empty() || host_.KeyWaiting(); }
   // The same, asking the keyboard itself: a look at it while busy elsewhere.
   bool KeyTyped() { return !unread_.empty() || host_.KeyTyped(); }
-  // Gives back a key read while the program was busy with something else (a break looked
-  // for during a wait): it is the next one read, before any typed after it.
-  void UnreadKey(Key key) { unread_.push_back(key); }
+  // Shows the screen and looks at the keyboard while the program waits for something else
+  // (a save for a lock): whether Ctrl-C or Ctrl-Break has been typed. Other keys stay
+  // typed ahead, in order; keys from a file are left for the dialogue's own reads.
+  bool BreakTypedMeanwhile();
   // Drops every key typed and not yet read, those given back included.
   void DiscardKeys();
   // Runs `child` with the terminal handed back as it was found (the cursor shown as an

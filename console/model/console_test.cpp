@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/testing/scripted_host.h"
 
@@ -173,6 +174,49 @@ TEST_F(ConsoleTest, BeepShowsTheScreenAsWrittenBeforeIt) {
   console_.Write(" after");
   ASSERT_EQ(host_.Bells(), 1);
   EXPECT_EQ(TextAt(host_.events.back().screen, 1, 1, 12), "before      ");
+}
+
+// A look at the keyboard during a wait: the screen shown, a break found among the keys
+// typed, every other key left for the next reads in its order, keys from a file untouched.
+TEST(ConsoleBreakTest, BreakTypedMeanwhileShowsTheScreenAndFindsCtrlCOrCtrlBreak) {
+  struct Case {
+    const char* name;
+    std::vector<Key> typed;
+    bool input_is_console;
+    bool broke;
+    std::size_t keys_left;  // of the host's, when not broken
+  };
+  const Key a = Key::Char('a');
+  const Key b = Key::Char('b');
+  const Case cases[] = {
+      {"nothing typed", {}, true, false, 0},
+      {"other keys", {a, Key::Named(KeyName::Up), b}, true, false, 0},
+      {"Ctrl-C among them", {a, Key::Char(3), b}, true, true, 0},
+      {"Ctrl-Break", {Key::Named(KeyName::CtrlBreak)}, true, true, 0},
+      {"keys from a file", {a, Key::Char(3)}, false, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedHost host;
+    host.input_is_console = c.input_is_console;
+    Console console(host);
+    for (const Key& key : c.typed) host.Press(key);
+    console.Write("SAVING");
+    EXPECT_EQ(console.BreakTypedMeanwhile(), c.broke);
+    EXPECT_GT(host.EventCount(ScriptedHost::EventKind::Present), 0) << "the screen shown";
+    EXPECT_EQ(TextAt(host.events.front().screen, 1, 1, 6), "SAVING");
+    if (!c.input_is_console) {
+      EXPECT_EQ(host.KeysLeft(), c.keys_left);
+      continue;
+    }
+    if (c.broke) continue;
+    host.Press(Key::Char('z'));
+    std::vector<Key> read;
+    while (console.KeyWaiting()) read.push_back(*console.ReadKey());
+    std::vector<Key> expected = c.typed;
+    expected.push_back(Key::Char('z'));
+    EXPECT_EQ(read, expected) << "the keys typed, in order, before those typed after";
+  }
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ enum class KeyName : std::uint8_t {
   Ctrl2,
   CtrlPrtSc,
   CtrlBreak,
-  Untypable,  // a character typed that code page 437 lacks (or a control code's glyph)
-  Other,      // any other key that gives no character
+  Other,      // any other key that gives no character, a character code page 437 lacks too
 };
 
 enum Modifier : std::uint8_t { kShift = 1, kAlt = 2, kCtrl = 4 };

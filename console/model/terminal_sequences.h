@@ -24,6 +24,12 @@ inline constexpr std::string_view kUnderlineCursor = "\x1b[3 q";        // DECSC
 inline constexpr std::string_view kBlockCursor = "\x1b[1 q";            // DECSCUSR 1
 inline constexpr std::string_view kLinuxUnderlineCursor = "\x1b[?2c";
 inline constexpr std::string_view kLinuxBlockCursor = "\x1b[?4c";
+// GNU screen's very visible cursor (terminfo cvvis) and its normal one (in cnorm).
+inline constexpr std::string_view kVeryVisibleCursor = "\x1b[34l";
+inline constexpr std::string_view kNormalVisibleCursor = "\x1b[34h";
+// The keypad in application mode and back (DECKPAM, DECKPNM), inside tmux.
+inline constexpr std::string_view kKeypadApplication = "\x1b=";
+inline constexpr std::string_view kKeypadNumeric = "\x1b>";
 inline constexpr std::string_view kDefaultColours = "\x1b[m";  // SGR without parameters: 0
 inline constexpr std::string_view kSgrResetStart = "\x1b[0";   // SGR 0, more parameters to come
 inline constexpr std::string_view kNewLine = "\r\n";           // CR LF

@@ -18,6 +18,8 @@ std::string_view ShapeSequence(CursorStyle style, CursorShape shape) {
       return underline ? sequences::kUnderlineCursor : sequences::kBlockCursor;
     case CursorStyle::LinuxConsole:
       return underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor;
+    case CursorStyle::VeryVisible:
+      return underline ? sequences::kNormalVisibleCursor : sequences::kVeryVisibleCursor;
     case CursorStyle::None:
       break;
   }
@@ -54,6 +56,10 @@ void Renderer::SetTraits(TerminalTraits traits) {
 
 void Renderer::ShowCursorForChild(const Screen& screen, std::string& out) {
   RenderWithCursor(screen, CursorShape::Underline, CursorEnd::Exact, out);
+  if (terminal_.keypad_application) {  // the child gets the keypad as a shell has it
+    out += sequences::kKeypadNumeric;
+    terminal_.keypad_application = false;
+  }
   const ShownCells wanted = ShownScreen(screen, traits_.look());
   const CellPosition at = CellPainter(terminal_, screen, wanted, traits_).CursorCell();
   const ColourPair colours = ShownPair(screen.At(at.row, at.column).colours, traits_.colours);
@@ -63,10 +69,16 @@ void Renderer::ShowCursorForChild(const Screen& screen, std::string& out) {
 
 void Renderer::RenderWithCursor(const Screen& screen, CursorShape shape, CursorEnd end,
                                 std::string& out) {
-  // A hidden cursor is left where the drawing leaves it: nothing sees it move.
+  // A hidden cursor is left where the drawing leaves it: nothing sees it move. Before a
+  // bell a cursor shown stays shown; one in a state not known (the first frame) is hidden.
   const bool hidden = shape == CursorShape::Hidden && traits_.cursor_visibility;
   const bool place = end == CursorEnd::Exact || (end == CursorEnd::AsScreen && !hidden);
-  if (end != CursorEnd::AsItWas && hidden && terminal_.cursor_shown != false) {
+  const bool keep_shown = end == CursorEnd::AsItWas && terminal_.cursor_shown == true;
+  if (traits_.keypad_application && !terminal_.keypad_application) {
+    out += sequences::kKeypadApplication;
+    terminal_.keypad_application = true;
+  }
+  if (hidden && !keep_shown && terminal_.cursor_shown != false) {
     out += sequences::kHideCursor;
     terminal_.cursor_shown = false;
   }

@@ -42,16 +42,20 @@ class Renderer {
   // (the shell) writes from there.
   void RenderFinal(const Screen& screen, std::string& out);
   // Appends what brings the terminal's cells to `screen` before a bell: the cursor's
-  // visibility and shape are left as they are, for the next Render.
+  // visibility and shape are left as they are, for the next Render (a cursor not known to
+  // be shown is hidden).
   void RenderBeforeBell(const Screen& screen, std::string& out);
   // The terminal's content is no longer known (a child program ran, the size changed):
   // the next Render draws everything.
   void Invalidate();
   void SetTraits(TerminalTraits traits);
+  // The terminal has shown that a delete frees cells in the background colour; what it
+  // shows is still known.
+  void TrustDeleteFill() { traits_.delete_fill_trusted = true; }
   const TerminalTraits& traits() const { return traits_; }
 
   // Appends what shows the cursor as an underline at the screen's cursor cell, for a
-  // child program to write from there.
+  // child program to write from there, and gives the keypad back in its numeric mode.
   void ShowCursorForChild(const Screen& screen, std::string& out);
 
  private:

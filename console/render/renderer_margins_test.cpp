@@ -170,6 +170,82 @@ TEST_P(RendererMarginsTerminalTest, RandomChangesAndResizesExact) {
   }
 }
 
+// A terminal that fills what a delete frees at its margin in its default colours, though
+// it erases in the background colour (qterminal): Del and Backspace in a long value keep
+// the screen exact, and every cell beyond column 80 and row 25 in the screen's cyan, unless
+// the renderer is told to trust the delete's fill, which this terminal doesn't earn.
+TEST(RendererMarginsTest, DeletesStayExactWhereTheyFreeCellsInTheDefaultColours) {
+  struct Case {
+    int rows;
+    int columns;
+    bool trusted;
+    bool exact;
+  };
+  const Case cases[] = {
+      {25, 80, false, true},
+      {30, 100, false, true},
+      {25, 80, true, false},
+      {30, 100, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows
+                                      << (c.trusted ? ", the fill trusted" : ""));
+    TerminalTraits traits = Resized(TraitsOf("cons25"), c.rows, c.columns);
+    traits.delete_fill_trusted = c.trusted;
+    testing::ScriptedHost host;
+    Console console(host);
+    MarginTerminal terminal(c.rows, c.columns, true);
+    terminal.deletes_fill_default = true;
+    Renderer renderer(traits);
+    console.SetColour(0, 3);
+    console.Clear();
+    console.SetColour(1, 3);
+    std::string text = "Dornake Lawn and Garden Supply of Sarasota";
+    std::string sent;
+    bool exact = true;
+    // Each key as the entry line shows it: the text from the cursor written again, the
+    // cell it no longer reaches blanked, the cursor on its cell.
+    const auto show = [&](std::size_t cursor, int freed) {
+      console.Locate(9, 30);
+      console.Write(text);
+      console.WriteSpaces(freed);
+      console.Locate(9, 30 + static_cast<int>(cursor));
+      console.ShowCursor(CursorShape::Underline);
+      std::string out;
+      renderer.Render(console.screen(), out);
+      terminal.Feed(out);
+      sent += out;
+      std::string beyond;
+      for (int row = 1; row <= c.rows; ++row) {
+        for (int column = row > kScreenRows ? 1 : kScreenColumns + 1; column <= c.columns;
+             ++column) {
+          const MarginTerminal::Cell& cell = terminal.At(row, column);
+          if (cell.character != U' ' || cell.background != AnsiColour(3)) {
+            beyond = "cell " + std::to_string(row) + "," + std::to_string(column);
+          }
+        }
+      }
+      const std::string differences = Differences(terminal, console.screen(), traits);
+      exact = exact && differences.empty() && beyond.empty();
+      if (c.exact) {
+        EXPECT_EQ(differences, "") << "after " << text;
+        EXPECT_EQ(beyond, "") << "not the screen's background, after " << text;
+      }
+    };
+    show(0, 0);
+    for (const std::size_t at : {4u, 4u, 10u, 2u}) {  // Del
+      text.erase(at, 1);
+      show(at, 1);
+    }
+    for (const std::size_t at : {20u, 19u, 7u}) {  // Backspace, from the cell after
+      text.erase(at - 1, 1);
+      show(at - 1, 1);
+    }
+    EXPECT_NE(sent.find("\x1b[P"), std::string::npos) << "no delete was sent: nothing tried";
+    EXPECT_EQ(exact, c.exact);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, RendererMarginsTerminalTest,
                          ::testing::Values("ansi", "pcansi", "cons25"));
 

@@ -87,6 +87,12 @@ struct Case {
   TerminalTraits traits = {};
 };
 
+TerminalTraits VeryVisibleOnly() {
+  TerminalTraits traits;
+  traits.cursor_style = CursorStyle::VeryVisible;
+  return traits;
+}
+
 TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
   TerminalTraits rows24;
   rows24.rows = 24;
@@ -411,6 +417,23 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
        Entry(),
        "\x1b[?25h"},
       {"nothing changed", {Entry()}, Entry(), ""},
+      // GNU screen can't set the shape: insert mode has its very visible cursor.
+      {"insert mode where only a very visible cursor can be had",
+       {Entry()},
+       With(Entry(), [](Screen& s) { s.cursor_shape = CursorShape::Block; }),
+       "\x1b[34l",
+       VeryVisibleOnly()},
+      {"overwrite mode again: the normal cursor",
+       {Entry(), With(Entry(), [](Screen& s) { s.cursor_shape = CursorShape::Block; })},
+       Entry(),
+       "\x1b[34h",
+       VeryVisibleOnly()},
+      {"hidden in insert mode, shown again in overwrite mode",
+       {With(Entry(), [](Screen& s) { s.cursor_shape = CursorShape::Block; }),
+        With(Entry(), [](Screen& s) { s.cursor_shape = CursorShape::Hidden; })},
+       Entry(),
+       "\x1b[34h\x1b[?25h",
+       VeryVisibleOnly()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -464,6 +487,35 @@ TEST(RendererTest, InvalidateDrawsEverythingAgain) {
   out.clear();
   renderer.Render(screen, out);
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+}
+
+// Inside tmux the keypad is in application mode while the program has the terminal: set
+// with the first draw and with every draw after the content was lost, given back for a
+// child.
+TEST(RendererTest, TheKeypadIsInApplicationModeWhereTheTraitsSaySo) {
+  TerminalTraits tmux;
+  tmux.keypad_application = true;
+  Renderer renderer(tmux);
+  std::string out;
+  renderer.Render(Entry(), out);
+  EXPECT_TRUE(out.starts_with("\x1b=")) << Visible(out);
+  out.clear();
+  renderer.Render(With(Entry(), [](Screen& s) { Put(s, 9, 43, "x"); }), out);
+  EXPECT_EQ(out.find("\x1b="), std::string::npos) << "set once: " << Visible(out);
+  out.clear();
+  renderer.ShowCursorForChild(Entry(), out);
+  EXPECT_TRUE(out.ends_with("\x1b>")) << Visible(out);
+  renderer.Invalidate();
+  out.clear();
+  renderer.Render(Entry(), out);
+  EXPECT_TRUE(out.starts_with("\x1b=")) << Visible(out);
+
+  Renderer elsewhere;
+  out.clear();
+  elsewhere.Render(Entry(), out);
+  elsewhere.ShowCursorForChild(Entry(), out);
+  EXPECT_EQ(out.find("\x1b="), std::string::npos) << Visible(out);
+  EXPECT_EQ(out.find("\x1b>"), std::string::npos) << Visible(out);
 }
 
 TEST(RendererTest, ChildGetsTheCursorOnItsCellInTheCellsColours) {

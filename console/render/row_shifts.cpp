@@ -32,8 +32,8 @@ struct Shift {
   int count;
 };
 
-// A cell that an insert or delete blanks: in the current colours where the terminal
-// erases in the background colour.
+// A cell that an insert blanks: in the current colours where the terminal erases in the
+// background colour.
 Cell ErasedCell(const CellPainter& painter) {
   const TerminalState& terminal = painter.terminal();
   if (painter.traits().background_erase && terminal.colours) return Cell{' ', *terminal.colours};
@@ -48,8 +48,26 @@ Cell Shifted(const CellPainter& painter, int row, int first, Shift shift, int co
     return ErasedCell(painter);
   }
   if (column + shift.count <= painter.columns()) return painter.ShownAt(row, column + shift.count);
-  return painter.traits().width > kScreenColumns ? Cell{' ', *painter.terminal().beyond}
-                                                 : ErasedCell(painter);
+  // Freed at the margin: qterminal fills these in its default colours although it erases
+  // in the background colour.
+  const bool trusted = painter.traits().delete_fill_trusted;
+  if (painter.traits().width > kScreenColumns &&
+      (trusted || column + shift.count <= painter.traits().width)) {
+    return Cell{' ', *painter.terminal().beyond};
+  }
+  return trusted ? ErasedCell(painter) : TerminalState::kUnknownCell;
+}
+
+// On a terminal wider than the screen whose delete may fill wrongly, the cells a delete
+// frees at its margin, beyond column 80, are put right by an erase to the end of the row from the first of the blanks
+// that end the row (the rest beyond's colours): that column, or none.
+std::optional<int> MarginEraseColumn(const CellPainter& painter, int row, int first) {
+  const Cell beyond{' ', *painter.terminal().beyond};
+  if (!painter.traits().erase_line || !painter.traits().background_erase) return std::nullopt;
+  int column = painter.columns();
+  if (!LooksSame(painter.Wanted(row, column), beyond)) return std::nullopt;
+  while (column > first && LooksSame(painter.Wanted(row, column - 1), beyond)) --column;
+  return column;
 }
 
 // On a terminal wider than the screen, an insert pushes the last cells past column 80,
@@ -59,7 +77,10 @@ bool ShiftKeepsBeyond(const CellPainter& painter, int row, Shift shift) {
   if (painter.traits().width <= kScreenColumns) return true;
   const TerminalState& terminal = painter.terminal();
   const Cell beyond{' ', *terminal.beyond};
-  if (!shift.insert) return terminal.colours && LooksSame(Cell{' ', *terminal.colours}, beyond);
+  if (!shift.insert) {
+    return terminal.colours && LooksSame(Cell{' ', *terminal.colours}, beyond) &&
+           (painter.traits().delete_fill_trusted || MarginEraseColumn(painter, row, 1));
+  }
   for (int column = painter.columns() - shift.count + 1; column <= painter.columns(); ++column) {
     if (!LooksSame(painter.ShownAt(row, column), beyond)) return false;
   }
@@ -122,6 +143,16 @@ void ApplyShift(CellPainter& painter, int row, int first, Shift shift, std::stri
   }
   for (int column = first; column <= painter.columns(); ++column) {
     painter.SetShown(row, column, after[static_cast<std::size_t>(column - 1)]);
+  }
+  if (shift.insert || painter.traits().width <= kScreenColumns ||
+      painter.traits().delete_fill_trusted) {
+    return;
+  }
+  const int from = *MarginEraseColumn(painter, row, first);
+  painter.MoveTo(row, from, out);
+  out += sequences::kEraseToRowEnd;
+  for (int column = from; column <= painter.columns(); ++column) {
+    painter.SetShown(row, column, Cell{' ', *painter.terminal().colours});
   }
 }
 

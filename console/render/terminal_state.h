@@ -20,6 +20,7 @@ struct TerminalState {
   std::optional<ColourPair> colours;  // the colours that the next character gets
   std::optional<bool> cursor_shown;
   std::optional<CursorShape> cursor_shape;  // Underline or Block
+  bool keypad_application = false;          // set since the last invalidation
   // False until the first draw after an invalidation, which erases the whole terminal
   // first, so that nothing is left beyond the screen's 80 columns and 25 rows.
   bool content_known = false;

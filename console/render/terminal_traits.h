@@ -13,6 +13,9 @@ enum class CursorStyle : std::uint8_t {
   None,          // it can't be: the terminal's own shape stays
   Decscusr,      // ESC [ n SP q, as xterm and the terminals that follow it
   LinuxConsole,  // ESC [ ? n c
+  // No shape can be set, but a very visible cursor (ESC [ 34 l, GNU screen's cvvis) and the
+  // normal one (ESC [ 34 h) can: insert mode has the very visible one.
+  VeryVisible,
 };
 
 // How the whole screen is erased.
@@ -52,6 +55,14 @@ struct TerminalTraits {
   // terminal scrolls.
   bool automatic_margins = true;  // am
   bool margin_glitch = true;      // xenl
+  // tmux gives keypad Enter as a line feed, Ctrl-J's code, unless the keypad is in
+  // application mode: then it is ESC O M and the digits ESC O p to ESC O y.
+  bool keypad_application = false;
+  // The cells a delete-character frees at the margin take the background colour, as the
+  // erases do. qterminal fills them in its default colours instead; a terminal that
+  // answers DECRQSS or DECRQM (terminal_reset.h), as it doesn't, is trusted, and those
+  // terminfo_entry.cpp knows by their TERM.
+  bool delete_fill_trusted = true;
 
   bool WrapsAtOnce() const { return automatic_margins && !margin_glitch; }
 

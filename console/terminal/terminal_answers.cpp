@@ -4,10 +4,8 @@ namespace dornake {
 
 namespace {
 
-// From when the questions go: for the rest of the answers once one has come, and for all
-// of them from a terminal that has said nothing yet (a round trip of about 2 s).
+// From when the questions go: for the rest of the answers once one has come.
 constexpr int kRestWaitMs = 1000;
-constexpr int kSilenceWaitMs = 2500;
 
 }  // namespace
 
@@ -52,7 +50,7 @@ void TerminalAnswers::Forgo(KeyDecoder& decoder) {
 }
 
 long long TerminalAnswers::EndDeadline() const {
-  return asked_at_ + (answered_ ? kRestWaitMs : kSilenceWaitMs);
+  return asked_at_ + (answered_ ? kRestWaitMs : silence_wait_ms_);
 }
 
 }  // namespace dornake

@@ -14,6 +14,13 @@ namespace dornake {
 // answers whenever they arrive: over a slow link they may come after any key.
 class TerminalAnswers {
  public:
+  // How long a terminal that has said nothing is waited for, from when the questions go
+  // (a round trip of about 2 s).
+  static constexpr int kSilenceWaitMs = 2500;
+
+  explicit TerminalAnswers(int silence_wait_ms = kSilenceWaitMs)
+      : silence_wait_ms_(silence_wait_ms) {}
+
   // The questions to put in front of the first frame's write, once; empty where the
   // terminal is not asked, or from the second call on. From then on `decoder` reads
   // answers until they are over.
@@ -35,6 +42,7 @@ class TerminalAnswers {
 
  private:
   enum class State { NotSent, Awaited, Answered };
+  int silence_wait_ms_;
   State state_ = State::NotSent;
   long long asked_at_ = 0;
   bool answered_ = false;  // some answer has come

@@ -55,7 +55,8 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
       output_fd_(options.output_fd),
       error_fd_(options.error_fd),
       renderer_(options.traits),
-      decoder_(KeyDecoder::Options{options.traits.utf8, options.term, options.multiplexer}) {
+      decoder_(KeyDecoder::Options{options.term, options.multiplexer}),
+      answers_(options.silence_wait_ms) {
   if (!tty.SameTerminal(options.input_fd, options.tty_fd))
     stdin_keys_.emplace(tty, options.input_fd);
   ReadSize();
@@ -108,14 +109,16 @@ void TerminalHost::Present(const Screen& screen) {
 
 void TerminalHost::Bell(const Screen& screen) {
   // The text before the bell shows before it; the cursor is not hidden and shown again
-  // around it. Before the first frame the bell waits for it, so that it is drawn once.
-  if (!frame_drawn_ && !flowed_ && !bell_due_) {
-    bell_due_ = true;
-    return;
-  }
+  // around it. A bell before the first frame has gone out waits in its write, so that the
+  // frame goes out whole in one write with the bell in its place (the form beeps after its
+  // banner, before its labels).
   Render(screen, true);
   out_ += sequences::kBell;
-  Flush();
+  if (frame_sent_ || bell_held_) {
+    Flush();
+  } else {
+    bell_held_ = true;
+  }
 }
 
 void TerminalHost::Render(const Screen& screen, bool before_bell) {
@@ -127,7 +130,7 @@ void TerminalHost::Render(const Screen& screen, bool before_bell) {
     std::string flowed = FlowedScreen(screen, width, traits.utf8);
     if (flowed != flowed_shown_) out_ += flowed;
     flowed_shown_ = std::move(flowed);
-    RingDueBell();
+    frame_drawn_ = true;
     return;
   }
   // In the first frame's write, before it: the terminal answers in order, so what it
@@ -139,21 +142,18 @@ void TerminalHost::Render(const Screen& screen, bool before_bell) {
     renderer_.Render(screen, out_);
   }
   frame_drawn_ = true;
-  RingDueBell();
-}
-
-void TerminalHost::RingDueBell() {
-  if (bell_due_) out_ += sequences::kBell;
-  bell_due_ = false;
 }
 
 void TerminalHost::TakeReplies() {
   if (answers_.Take(decoder_)) {
     tty_.SetResetSequence(ResetSequence(renderer_.traits(), answers_.found()));
+    if (answers_.found().Answered()) renderer_.TrustDeleteFill();
   }
 }
 
 void TerminalHost::AwaitReplies() {
+  // The questions may still wait in a first frame held for its bell.
+  if (answers_.Awaited() && !out_.empty()) Flush();
   while (answers_.Awaited()) {
     const int left = Remaining(tty_, answers_.EndDeadline());
     if (left == 0) {
@@ -171,6 +171,7 @@ void TerminalHost::AwaitReplies() {
 void TerminalHost::Flush() {
   if (!WriteAll(tty_, fd_, out_)) TerminalGone();
   out_.clear();
+  frame_sent_ = frame_sent_ || frame_drawn_;
 }
 
 std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
@@ -211,13 +212,16 @@ bool TerminalHost::KeyTyped() {
 }
 
 void TerminalHost::DiscardKeys() {
-  // The answers to the queries may wait among the keys: they are read, not thrown away.
-  AwaitReplies();
+  // Answers still to come are not waited for (a break acts at once): what has come is
+  // read, keys and answers, so that no part of an answer is flushed away and its rest
+  // typed; the rest are taken as answers whenever they come.
+  const bool awaited = answers_.Awaited();
+  if (awaited) ReadTerminal();
   keys_.clear();
-  decoder_.Timeout(decoded_);
+  if (!decoder_.PendingReply()) decoder_.Timeout(decoded_);
   decoded_.clear();
   if (stdin_keys_) stdin_keys_->Discard();
-  tty_.FlushInput(fd_);
+  if (!awaited) tty_.FlushInput(fd_);
 }
 
 void TerminalHost::Pause() {
@@ -316,7 +320,6 @@ void TerminalHost::TakeNotices() {
 
 std::optional<Position> TerminalHost::RunWithTerminalRestored(const Screen& screen,
                                                               const std::function<void()>& child) {
-  if (bell_due_) Present(screen);  // the first frame, its questions and its bell
   AwaitReplies();
   renderer_.Render(screen, out_);
   renderer_.ShowCursorForChild(screen, out_);
@@ -364,7 +367,6 @@ void TerminalHost::Restore(const Screen& screen) {
     Render(screen);
   } else {
     renderer_.RenderFinal(screen, out_);
-    RingDueBell();
   }
   out_ += ResetSequence(renderer_.traits(), answers_.found());
   out_ += size_.SizeBack();

@@ -26,6 +26,8 @@ struct TerminalOptions {
   TerminalTraits traits;  // from TERM's entry; the size is read from the terminal
   std::string term;
   bool multiplexer = false;  // inside tmux or GNU screen: ESC and a key are two keys
+  // How long the end of a run waits for a terminal that hasn't answered (tests make it long).
+  int silence_wait_ms = TerminalAnswers::kSilenceWaitMs;
 };
 
 // The console on a terminal: the model drawn on the terminal's normal screen from its
@@ -77,8 +79,6 @@ class TerminalHost : public ConsoleHost {
   // Appends what brings the terminal to `screen` to the buffer; with the first frame,
   // the queries too.
   void Render(const Screen& screen, bool before_bell = false);
-  // The bell that waited for the first frame, after it.
-  void RingDueBell();
   void Flush();
   // Takes what the terminal answered, as it comes: the signal handlers give back what it
   // had from then on.
@@ -119,10 +119,10 @@ class TerminalHost : public ConsoleHost {
   // terminal too narrow stays readable.
   bool flowed_ = false;
   std::string flowed_shown_;
-  // A bell before the first frame: it follows that frame, drawn once when the screen is
-  // next shown.
-  bool bell_due_ = false;
-  bool frame_drawn_ = false;
+  bool frame_drawn_ = false;  // a frame has been rendered
+  bool frame_sent_ = false;   // ... and written
+  // A bell rang before the first frame was written: it waits in that frame's write.
+  bool bell_held_ = false;
   // Why the screen couldn't be shown, for standard error once the terminal is handed back.
   std::string refusal_;
   TerminalAnswers answers_;

@@ -224,15 +224,23 @@ TEST_F(TerminalHostTest, ATerminalThatGoesAwayEndsTheRunAsAHangUp) {
   }
 }
 
-TEST_F(TerminalHostTest, DiscardKeysDropsWhatWasTypedAndFlushesTheTerminal) {
-  Start();
-  tty_.Send(FakeTty::kTerminal, "abc\x1b");
-  EXPECT_EQ(console_->ReadKey(), Key::Char('a'));
-  EXPECT_TRUE(host_->KeyWaiting());
-  host_->DiscardKeys();
-  EXPECT_EQ(tty_.input_flushes, 1);
-  tty_.Send(FakeTty::kTerminal, "z", tty_.now + 10);
-  EXPECT_EQ(console_->ReadKey(), Key::Char('z'));
+// Once the terminal's answers are in, the terminal's queue is flushed too; while they are
+// still to come it is read instead, so that no part of one is flushed and the rest typed.
+TEST_F(TerminalHostTest, DiscardKeysDropsWhatWasTyped) {
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "answered" : "answers to come");
+    Fresh();
+    Start();
+    tty_.Send(FakeTty::kTerminal, answered ? "abc\x1b[?62;22c\x1b" : "abc\x1b");
+    EXPECT_EQ(console_->ReadKey(), Key::Char('a'));
+    EXPECT_TRUE(host_->KeyWaiting());
+    tty_.Send(FakeTty::kTerminal, "de", tty_.now);
+    host_->DiscardKeys();
+    EXPECT_EQ(tty_.input_flushes, answered ? 1 : 0);
+    EXPECT_EQ(tty_.Unread(FakeTty::kTerminal), "");
+    tty_.Send(FakeTty::kTerminal, "z", tty_.now + 10);
+    EXPECT_EQ(console_->ReadKey(), Key::Char('z'));
+  }
 }
 
 TEST_F(TerminalHostTest, PauseWaitsWithoutTakingTheKeys) {

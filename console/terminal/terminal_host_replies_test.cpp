@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "console/model/program_end.h"
 #include "console/terminal/terminal_host.h"
 #include "console/terminal/terminal_reset.h"
+#include "console/testing/pty_child.h"
 #include "console/testing/terminal_host_fixture.h"
 
 namespace dornake {
@@ -107,6 +109,88 @@ TEST_F(TerminalHostTest, TheEndWaitsForAnswersStillToComeAndNoLonger) {
     EXPECT_EQ(tty_.Unread(FakeTty::kTerminal), "") << "left for the shell";
     EXPECT_LE(tty_.now, c.ended_by) << "waited longer than an answer takes";
   }
+}
+
+// The write that first holds `text`, and when it went.
+const FakeTty::Event* WriteWith(const FakeTty& tty, std::string_view text) {
+  for (const FakeTty::Event& event : tty.events) {
+    if (event.kind == FakeTty::Event::Write && event.bytes.find(text) != std::string::npos) {
+      return &event;
+    }
+  }
+  return nullptr;
+}
+
+// Ctrl-C at 10 ms, while the answers are still to come: "*Break*" at once, a short pause,
+// and the key typed at 400 ms ends the run whenever the answers come, before it, cut
+// around the pause or after it.
+TEST_F(TerminalHostTest, ABreakActsAtOnceAndOnlyAKeyEndsItsWaitWhateverTheAnswersDo) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, long long>> pieces;
+    std::string_view reset;
+  };
+  const std::string answers(kAnswers);
+  const Case cases[] = {
+      {"never answered", {}, "\x1b[m\x1b[0 q\x1b[?25h"},
+      {"during the pause", {{answers, 200}}, kGivenBack},
+      {"cut by the pause's end", {{answers.substr(0, 12), 200}, {answers.substr(12), 350}}, kGivenBack},
+      {"between the pause and the key", {{answers, 350}}, kGivenBack},
+      {"after the key", {{answers, 1500}}, kGivenBack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWithAFrame(*this);
+    tty_.Send(FakeTty::kTerminal, "\x03", 10);
+    for (const auto& [bytes, at] : c.pieces) tty_.Send(FakeTty::kTerminal, bytes, at);
+    tty_.Send(FakeTty::kTerminal, "k", 400);
+    ASSERT_EQ(console_->ReadKey(), Key::Char(3));
+    EXPECT_EQ(FinishRun(*console_, RunEnd{RunEnd::Kind::Break, 0, {}}), kExitBreak);
+    const FakeTty::Event* shown = WriteWith(tty_, "*Break*");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(shown->at, 10) << "the break waited";
+    const FakeTty::Event* end = WriteWith(tty_, c.reset);
+    ASSERT_NE(end, nullptr) << Printable(tty_.Written(FakeTty::kTerminal));
+    EXPECT_GE(end->at, 400) << "something before the key ended the run";
+    EXPECT_EQ(tty_.Unread(FakeTty::kTerminal), "") << "the key, or an answer, left unread";
+    for (const FakeTty::Event& event : tty_.events) {
+      if (event.kind == FakeTty::Event::Wait && event.at < 400) {
+        EXPECT_LE(event.timeout, 300) << "a wait before the key at " << event.at;
+      }
+    }
+  }
+}
+
+// On a real terminal that doesn't answer, with the wait for its answers made long: the break
+// shows at once and a key ends the run; the answers, come at last, end the wait for them.
+TEST(TerminalHostPtyTest, ABreakOnATerminalThatNeverAnswersActsAtOnce) {
+  testing::PtyChild child(termios{}, [](int slave, int) {
+    TerminalOptions options;
+    options.tty_fd = slave;
+    options.input_fd = slave;
+    options.output_fd = slave;
+    options.silence_wait_ms = 10 * 60 * 1000;
+    std::unique_ptr<TerminalHost> host = TerminalHost::Start(SystemTty(), options);
+    if (!host) return 2;
+    Console console(*host);
+    console.Write("READY");
+    if (console.ReadKey() != Key::Char(3)) return 3;
+    return FinishRun(console, RunEnd{RunEnd::Kind::Break, 0, {}}) == kExitBreak ? 0 : 4;
+  });
+  ASSERT_TRUE(child.WaitOutput("READY", 0, 20000));
+  child.Type("\x03");
+  ASSERT_TRUE(child.WaitOutput("*Break*", 0, 20000)) << Printable(child.output());
+  ASSERT_TRUE(child.WaitOutput("Hit any key to return to system", 0, 20000));
+  // The answers, then a key; keys that land in the pause are discarded, so the key is
+  // typed again until one ends the run.
+  child.Type("\x1b[?62;22c");
+  std::optional<int> status;
+  for (int tries = 0; tries < 100 && !status; ++tries) {
+    child.Type("k");
+    status = child.WaitStatus(false, 200);
+  }
+  ASSERT_TRUE(status) << "no key ended the run";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
 
 // Over a link slower than the first second, answers come after keys typed meanwhile and

@@ -180,9 +180,9 @@ TEST_F(TerminalHostTest, TheBellIsSentAfterTheTextBeforeItAndNothingElseIsRedraw
   EXPECT_EQ(writes[1].back(), '\a');
 }
 
-// The form beeps before its first frame is complete: that frame is drawn once, when it is
-// shown, and the bell follows it in the same write.
-TEST_F(TerminalHostTest, ABellBeforeTheFirstFrameFollowsItDrawnOnce) {
+// The form beeps after its banner, before its labels: the first frame goes out in one write,
+// drawn once, with the bell between the two. A bell after it is sent at once.
+TEST_F(TerminalHostTest, ABellBeforeTheFirstFrameSitsInItsOneWriteInItsPlace) {
   Start();
   console_->Write("BANNER");
   console_->Beep();
@@ -190,15 +190,23 @@ TEST_F(TerminalHostTest, ABellBeforeTheFirstFrameFollowsItDrawnOnce) {
   console_->Locate(5, 1);
   console_->Write("ROWS");
   host_->Present(console_->screen());
-  const std::vector<std::string> writes = tty_.Writes(FakeTty::kTerminal);
+  std::vector<std::string> writes = tty_.Writes(FakeTty::kTerminal);
   ASSERT_EQ(writes.size(), 1u);
   const std::string& frame = writes[0];
   EXPECT_EQ(frame.find(TerminalQueries(TerminalTraits{})), 0u) << Printable(frame);
-  const std::size_t erase = frame.find("[2J");
+  const std::size_t erase = frame.find("[2J");
   EXPECT_NE(erase, std::string::npos) << Printable(frame);
-  EXPECT_EQ(frame.find("[2J", erase + 1), std::string::npos) << "drawn twice";
-  EXPECT_LT(frame.find("BANNER"), frame.find("ROWS")) << Printable(frame);
-  EXPECT_EQ(frame.find(''), frame.size() - 1) << Printable(frame);
+  EXPECT_EQ(frame.find("[2J", erase + 1), std::string::npos) << "drawn twice";
+  EXPECT_LT(frame.find("\x1b[?25l"), frame.find("BANNER")) << "the cursor hidden first";
+  EXPECT_LT(frame.find("BANNER"), frame.find('\a')) << Printable(frame);
+  EXPECT_LT(frame.find('\a'), frame.find("ROWS")) << Printable(frame);
+  EXPECT_EQ(frame.find('\a', frame.find('\a') + 1), std::string::npos) << Printable(frame);
+
+  console_->Write("MORE");
+  console_->Beep();
+  writes = tty_.Writes(FakeTty::kTerminal);
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_TRUE(writes[1].ends_with("MORE\a")) << Printable(writes[1]);
 
   // Where the run ends before the frame is shown, the bell still follows it.
   Fresh();

@@ -62,11 +62,15 @@ std::string ResetSequence(const TerminalTraits& traits, const FoundTerminal& fou
     case CursorStyle::LinuxConsole:
       reset += sequences::kLinuxDefaultCursor;
       break;
+    case CursorStyle::VeryVisible:
+      reset += sequences::kNormalVisibleCursor;
+      break;
     case CursorStyle::None:
       break;
   }
   if (traits.cursor_visibility)
     reset += found.cursor_shown == false ? sequences::kHideCursor : sequences::kShowCursor;
+  if (traits.keypad_application) reset += sequences::kKeypadNumeric;
   return reset;
 }
 

@@ -18,6 +18,9 @@ struct FoundTerminal {
   std::optional<bool> cursor_blinks;  // mode 12
   std::optional<bool> cursor_shown;   // mode 25
   bool operator==(const FoundTerminal&) const = default;
+  // Whether it answered DECRQSS or DECRQM, as xterm and the terminals that follow it do:
+  // those free the cells of a delete in the background colour (qterminal answers neither).
+  bool Answered() const { return cursor_style || cursor_blinks || cursor_shown; }
 };
 
 // What asks a terminal that takes DECSCUSR for what the program will change, sent at the
@@ -37,8 +40,9 @@ void TakeStatusReport(std::string_view text, FoundTerminal& found);
 void TakeModeReport(int mode, int value, FoundTerminal& found);
 
 // What hands the terminal back at the end of a run: the terminal's own colours, the
-// cursor in the style and blink mode found, shown or hidden as found. Where the terminal
-// didn't answer: the cursor shown in the terminal's default style.
+// cursor in the style and blink mode found, shown or hidden as found, the keypad in its
+// numeric mode where it was set otherwise. Where the terminal didn't answer: the cursor
+// shown in the terminal's default style.
 std::string ResetSequence(const TerminalTraits& traits, const FoundTerminal& found);
 
 }  // namespace dornake

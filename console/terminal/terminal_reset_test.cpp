@@ -54,6 +54,10 @@ TEST(TerminalResetTest, TheEndGivesBackWhatTheTerminalSaidItHad) {
   TerminalTraits vt100;
   vt100.cursor_style = CursorStyle::None;
   vt100.cursor_visibility = false;
+  TerminalTraits screen;
+  screen.cursor_style = CursorStyle::VeryVisible;
+  TerminalTraits tmux;
+  tmux.keypad_application = true;
   struct Case {
     const char* name;
     const TerminalTraits& traits;
@@ -72,6 +76,8 @@ TEST(TerminalResetTest, TheEndGivesBackWhatTheTerminalSaidItHad) {
       {"cursor hidden", xterm, {2, std::nullopt, false}, "\x1b[m\x1b[2 q\x1b[?25l"},
       {"Linux console", linux_console, {}, "\x1b[m\x1b[?0c\x1b[?25h"},
       {"VT100", vt100, {}, "\x1b[m"},
+      {"GNU screen", screen, {}, "\x1b[m\x1b[34h\x1b[?25h"},
+      {"tmux", tmux, {6, false, true}, "\x1b[m\x1b[6 q\x1b[?25h\x1b>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,7 +89,7 @@ TEST(TerminalResetTest, OnlyATerminalThatTakesDecscusrIsAsked) {
   TerminalTraits traits;
   EXPECT_FALSE(TerminalQueries(traits).empty());
   EXPECT_TRUE(TerminalQueries(traits).ends_with("\x1b[c")) << "the device attributes come last";
-  for (CursorStyle style : {CursorStyle::None, CursorStyle::LinuxConsole}) {
+  for (CursorStyle style : {CursorStyle::None, CursorStyle::LinuxConsole, CursorStyle::VeryVisible}) {
     traits.cursor_style = style;
     EXPECT_EQ(TerminalQueries(traits), "");
   }

@@ -56,6 +56,11 @@ CursorStyle CursorStyleOf(const TerminfoEntry& entry, std::string_view term,
   for (std::string_view takes : {"rxvt-unicode", "xterm-kitty", "mlterm"}) {
     if (term.starts_with(takes)) return CursorStyle::Decscusr;
   }
+  // GNU screen passes its very visible cursor on to the terminal around it.
+  if (Contains(entry, "cvvis", sequences::kVeryVisibleCursor) &&
+      Contains(entry, "cnorm", sequences::kNormalVisibleCursor)) {
+    return CursorStyle::VeryVisible;
+  }
   return CursorStyle::None;
 }
 
@@ -66,12 +71,25 @@ ScreenErase ScreenEraseOf(const TerminfoEntry& entry) {
   return ScreenErase::None;
 }
 
+// The terminals whose delete frees cells in the background colour, though they don't answer
+// DECRQSS or DECRQM: tmux, GNU screen, the Linux console, st, rxvt. Any other may be one
+// that fills them in its default colours (qterminal, under an xterm's TERM) until it answers.
+bool DeleteFillKnown(std::string_view term, const TerminalSurroundings& surroundings) {
+  if (surroundings.tmux || term == "st" || term.starts_with("st-")) return true;
+  for (std::string_view known : {"tmux", "screen", "linux", "rxvt"}) {
+    if (term.starts_with(known)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<TerminalTraits> TraitsFromTerminfo(const std::optional<TerminfoEntry>& entry,
                                                  std::string_view term,
                                                  const TerminalSurroundings& surroundings) {
   TerminalTraits traits;
+  traits.keypad_application = surroundings.tmux || term.starts_with("tmux");
+  traits.delete_fill_trusted = DeleteFillKnown(term, surroundings);
   if (!entry) {
     traits.colours = surroundings.truecolor ? ColourDepth::Direct : ColourDepth::Sixteen;
     traits.background_erase = surroundings.background_erase;

@@ -29,6 +29,7 @@ TEST(TerminfoEntryTest, TraitsComeFromTheEntryOfTerm) {
   using enum ColourDepth;
   constexpr CursorStyle Decscusr = CursorStyle::Decscusr;
   constexpr CursorStyle LinuxConsole = CursorStyle::LinuxConsole;
+  constexpr CursorStyle VeryVisible = CursorStyle::VeryVisible;
   const Case cases[] = {
       {"xterm-256color", plain, Sixteen, ScreenErase::Whole, true, true, true, Decscusr, true},
       {"xterm", plain, Eight, ScreenErase::Whole, true, true, true, Decscusr, true},
@@ -38,7 +39,9 @@ TEST(TerminfoEntryTest, TraitsComeFromTheEntryOfTerm) {
        false},
       {"vt220", plain, None, ScreenErase::HomeToEnd, true, true, true, CursorStyle::None, true},
       {"linux", plain, Eight, ScreenErase::HomeToEnd, true, true, true, LinuxConsole, true},
-      {"screen", plain, Eight, ScreenErase::HomeToEnd, true, false, true, CursorStyle::None, false},
+      {"screen", plain, Eight, ScreenErase::HomeToEnd, true, false, true, VeryVisible, false},
+      {"screen-256color-bce", plain, Sixteen, ScreenErase::HomeToEnd, true, false, true,
+       VeryVisible, true},
       {"screen-256color", tmux, Sixteen, ScreenErase::HomeToEnd, true, false, true, Decscusr, true},
       {"xterm-256color", in_screen, Sixteen, ScreenErase::Whole, true, true, true, Decscusr, false},
       {"tmux-256color", tmux, Sixteen, ScreenErase::HomeToEnd, true, false, true, Decscusr, true},
@@ -90,6 +93,42 @@ TEST(TerminfoEntryTest, ATermTheDatabaseLacksGetsAnXtermsTraits) {
     EXPECT_EQ(traits->colours, ColourDepth::Sixteen);
     EXPECT_TRUE(traits->erase_characters);
     EXPECT_FALSE(traits->background_erase);
+  }
+}
+
+// What TERM and the surroundings tell of a terminal beside its entry. tmux, and only tmux,
+// wants the keypad in application mode: whatever TERM it gives its panes, and through ssh
+// under a TERM of its own. qterminal, under an xterm's TERM, fills what a delete frees in
+// its default colours: a delete's fill is trusted only where TERM names a terminal known to
+// fill it right, until the terminal's answers show it is one that follows xterm.
+TEST(TerminfoEntryTest, KeypadModeAndTheDeletesFillByTermAndSurroundings) {
+  TerminalSurroundings tmux;
+  tmux.tmux = true;
+  const struct {
+    const char* term;
+    TerminalSurroundings surroundings;
+    bool keypad_application;
+    bool delete_fill_trusted;
+  } cases[] = {
+      {"screen-256color", tmux, true, true},
+      {"tmux-256color", {}, true, true},
+      {"no-such-terminal", tmux, true, true},
+      {"no-such-terminal", {}, false, false},
+      {"xterm-256color", {}, false, false},
+      {"xterm-256color", tmux, true, true},
+      {"screen", {}, false, true},
+      {"linux", {}, false, true},
+      {"st-256color", {}, false, true},
+      {"rxvt-unicode-256color", {}, false, true},
+      {"vt220", {}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.term << (c.surroundings.tmux ? " in tmux" : ""));
+    const std::optional<TerminalTraits> traits =
+        TraitsFromTerminfo(LoadTerminfo(c.term), c.term, c.surroundings);
+    ASSERT_TRUE(traits.has_value());
+    EXPECT_EQ(traits->keypad_application, c.keypad_application);
+    EXPECT_EQ(traits->delete_fill_trusted, c.delete_fill_trusted);
   }
 }
 

@@ -34,6 +34,8 @@ constexpr std::array kStandardStrings{
     Standard{"ed", 7},      // clr_eos
     Standard{"cup", 10},    // cursor_address
     Standard{"civis", 13},  // cursor_invisible
+    Standard{"cnorm", 16},  // cursor_normal
+    Standard{"cvvis", 20},  // cursor_visible
     Standard{"ech", 37},    // erase_chars
     Standard{"dch", 105},   // parm_dch
     Standard{"ich", 108},   // parm_ich

@@ -22,7 +22,8 @@
 namespace dornake {
 namespace {
 
-constexpr std::array kStrings{"cup", "clear", "ed", "el", "ech", "ich", "dch", "civis", "Ss"};
+constexpr std::array kStrings{"cup", "clear", "ed",    "el",    "ech",  "ich",
+                              "dch", "civis", "cnorm", "cvvis", "Ss"};
 constexpr std::array kNumbers{"colors"};
 constexpr std::array kFlags{"am", "xenl", "bce", "RGB", "Tc"};
 

@@ -24,7 +24,7 @@ std::string DescribeKey(const Key& key) {
       "Character", "Up",        "Down",      "Left",     "Right",    "Home",      "End",
       "PgUp",      "PgDn",      "Ins",       "Del",      "CtrlLeft", "CtrlRight", "CtrlHome",
       "CtrlEnd",   "CtrlPgUp",  "CtrlPgDn",  "ShiftTab", "Function", "Alt",       "Ctrl2",
-      "CtrlPrtSc", "CtrlBreak", "Untypable", "Other"};
+      "CtrlPrtSc", "CtrlBreak", "Other"};
   auto index = static_cast<std::size_t>(key.name);
   std::string s = index < std::size(kNames) ? kNames[index] : "?";
   if (key.code != 0 || key.function != 0 || key.modifiers != 0) s += "(odd fields)";

@@ -119,13 +119,13 @@ ssize_t FakeTty::Write(int fd, const void* bytes, std::size_t size) {
     window = *window_after_request;
     Notice('W', now + 5);
   }
-  events.push_back(Event{Event::Write, fd, std::move(written), 0});
+  events.push_back(Event{Event::Write, fd, std::move(written), 0, now});
   return static_cast<ssize_t>(taken);
 }
 
 int FakeTty::Poll(pollfd* fds, nfds_t count, int timeout_ms) {
   ++system_calls;
-  if (timeout_ms != 0) events.push_back(Event{Event::Wait, -1, {}, timeout_ms});
+  if (timeout_ms != 0) events.push_back(Event{Event::Wait, -1, {}, timeout_ms, now});
   if (count > 0 && !poll_errors.empty()) {
     errno = poll_errors.front();
     poll_errors.pop_front();

@@ -53,6 +53,7 @@ class FakeTty : public Tty {
     int fd;
     std::string bytes;  // Write: what was written
     int timeout;        // Wait: the poll's time-out
+    long long at = 0;   // the clock when it happened
   };
   std::vector<Event> events;
   // Everything written to `fd`, and each write to it.

@@ -173,7 +173,7 @@ void MarginTerminal::Sequence(std::string_view body, char final) {
       break;
     case 'P':
       std::move(here + std::min(count, left), row_end, here);
-      std::fill(row_end - std::min(count, left), row_end, Blank());
+      std::fill(row_end - std::min(count, left), row_end, deletes_fill_default ? Cell{} : Blank());
       break;
     case 'm':
       Select(parameters);

@@ -37,6 +37,9 @@ class MarginTerminal {
   bool cursor_visible() const { return cursor_visible_; }
 
   int scrolled = 0;                  // lines pushed off the top
+  // The cells a delete-character frees at the margin take the default colours whatever
+  // the erases take, as qterminal's do.
+  bool deletes_fill_default = false;
   std::vector<std::string> unknown;  // control sequences it does not take
 
  private:

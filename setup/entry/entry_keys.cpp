@@ -100,8 +100,6 @@ EntryKey ClassifyEntryKey(const Key& key) {
       return Kept(IsAltKey(key.code) ? EntryAction::Bell : EntryAction::Nothing);
     case KeyName::Function:
       return Kept(key.modifiers != 0 ? EntryAction::Bell : EntryAction::Nothing);
-    case KeyName::Untypable:
-      return Kept(EntryAction::Bell);  // a character, but not one the text can hold
     case KeyName::Other:
       return Kept(EntryAction::Nothing);
   }
@@ -115,7 +113,6 @@ std::optional<std::uint8_t> AnswerCode(const Key& key) {
     case KeyName::Alt:
       if (!IsAltKey(key.code)) return std::nullopt;
       return std::uint8_t{0};
-    case KeyName::Untypable:
     case KeyName::Other:
       return std::nullopt;
     default:

@@ -153,9 +153,7 @@ TEST(EntryKeys, BellAndSilentKeys) {
         "{PgDn}", "{CtrlPgUp}", "{ShiftTab}", "{CtrlPrtSc}", "{Ctrl2}", "{AltA}", "{Altz}",
         "{Alt1}", "{Alt-}", "{Alt=}", "{ShiftF1}", "{CtrlF5}", "{AltF12}",
         // A saved byte 26 would end the file's data: refused.
-        "\x1a",
-        // A character typed that the code page lacks.
-        "{Untypable}"}) {
+        "\x1a"}) {
     cases.push_back({std::string("ab{Left}{Ins}") + key, "ab", 1, true, 1});
   }
   for (const char* key : {"{F1}", "{F2}", "{F10}", "{F11}", "{F12}", "{Other}", "{Alt,}"}) {

@@ -402,7 +402,7 @@ TEST(ReadKey, GivesOneCharacterWithoutEcho) {
 
 TEST(ReadKey, DropsKeysWithoutACharacterOrName) {
   for (const std::string keys :
-       {"{Other}", "{Alt,}", "{Other}{Alt/}{Other}", "{Untypable}", "{Untypable}{Other}"}) {
+       {"{Other}", "{Alt,}", "{Other}{Alt/}{Other}"}) {
     EntrySession session;
     for (const Key& key : KeyScript(keys + "n")) session.host.Press(key);
     EXPECT_EQ(ReadKey(session.console), "n") << "keys " << keys;

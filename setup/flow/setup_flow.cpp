@@ -1,6 +1,5 @@
 #include "setup/flow/setup_flow.h"
 
-#include <vector>
 
 #include "console/model/program_end.h"
 #include "setup/entry/field_entry.h"
@@ -24,7 +23,6 @@ void WritePrompt(Console& console, const Prompt& prompt) {
 bool IsYes(std::string_view answer) {
   return SameText(answer, "Y") || SameText(answer, "y");
 }
-constexpr std::uint8_t kCtrlC = 3;
 
 bool IsNo(std::string_view answer) {
   return SameText(answer, "N") || SameText(answer, "n");
@@ -74,17 +72,7 @@ void OfferManual(Console& console, const InterpreterContext& interpreter) {
 
 void WatchForBreak(Console& console) {
   // The question answered is gone from the screen while the save waits.
-  console.host().Present(console.screen());
-  // Keys from a file are read only by the dialogue, in its order.
-  if (!console.host().InputIsConsole()) return;
-  std::vector<Key> kept;
-  while (console.KeyTyped()) {
-    const std::optional<Key> key = console.ReadKey();
-    if (!key) break;
-    if (*key == Key::Char(kCtrlC) || *key == Key::Named(KeyName::CtrlBreak)) BreakRun();
-    kept.push_back(*key);
-  }
-  for (const Key& key : kept) console.UnreadKey(key);
+  if (console.BreakTypedMeanwhile()) BreakRun();
 }
 
 int RunSetup(Console& console, SetupSystem& system) {

@@ -32,7 +32,6 @@ constexpr std::array<std::pair<std::string_view, KeyName>, 22> kNames = {{
     {"Ctrl2", KeyName::Ctrl2},
     {"CtrlPrtSc", KeyName::CtrlPrtSc},
     {"CtrlBreak", KeyName::CtrlBreak},
-    {"Untypable", KeyName::Untypable},
     {"Other", KeyName::Other},
 }};
 
