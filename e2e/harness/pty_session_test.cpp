@@ -169,9 +169,12 @@ TEST(PtySessionTest, ResizeSendsWindowChangeToTheProgram) {
 TEST(PtySessionTest, ResizeRequestsAreObeyedOnlyWhenAsked) {
   for (const bool obey : {false, true}) {
     SCOPED_TRACE(obey ? "obeyed" : "ignored");
+    // The resize may come before "sent" is written: the trap only marks it, so that both
+    // lines are always written, in this order.
     SessionOptions options = Shell(
-        "trap 'stty size; exit 0' WINCH; printf '\\033[8;30;100t'; echo sent; "
-        "while :; do sleep 1 & wait $!; done");
+        "trap 'resized=1' WINCH; printf '\\033[8;30;100t'; echo sent; "
+        "while :; do if [ -n \"$resized\" ]; then kill $! 2>/dev/null; stty size; exit 0; fi; "
+        "sleep 1 & wait $!; done");
     options.obey_resize_requests = obey;
     PtySession session(options);
     ASSERT_TRUE(ScreenReaches(session, ScreenContains("sent")));
