@@ -119,7 +119,7 @@ class MemoryFileSystem final : public dornake::FileSystem {
   int ListFolder(const std::string&, std::vector<std::string>&) override {
     Fail("listed the folder while loading");
   }
-  int ProcessExists(std::uint32_t) override { Fail("looked for a process while loading"); }
+  int Duplicate(int) override { Fail("duplicated a descriptor while loading"); }
   std::int64_t Milliseconds() override { Fail("read the clock while loading"); }
   void Sleep(std::int64_t) override { Fail("slept while loading"); }
   int ListAttributes(int, std::string&) override { Fail("listed attributes while loading"); }
@@ -134,6 +134,7 @@ class MemoryFileSystem final : public dornake::FileSystem {
   }
   int RenameNew(const std::string&, const std::string&) override { Fail("renamed while loading"); }
   std::uint32_t ProcessId() override { return 1; }
+  uid_t EffectiveUser() override { return 0; }
 
  private:
   std::string_view file_;

@@ -18,24 +18,32 @@ namespace dornake {
 
 namespace {
 
-// The failure's words, and the system's reason where a call failed with one.
-// A file refused for its mode alone failed no call: its reason is the mode's.
-std::string FailureText(CommandContext& context, const RunEnd& end) {
-  std::string reason = context.files.ReasonFor(end.failure);
-  if (reason.empty() && end.site == failure_site::kNoWriteBit) {
-    reason = "its mode lets no one write it";
+// Why a failure happened: the errno of the call that failed, or what the step refused.
+std::string Reason(const RunEnd& end) {
+  if (end.site == failure_site::kNoWriteBit) return "its mode lets no one write it";
+  if (end.site == failure_site::kLockWaitOver) return "another program holds a lock on it";
+  if (end.site == failure_site::kLinkRefused) {
+    return "a link in a folder anyone may write, neither the saver's nor the folder owner's";
   }
+  if (end.site == failure_site::kCreateThroughLink) {
+    return "a link to a missing file, and no file is made at the end of a link";
+  }
+  return end.error == 0 ? "" : std::strerror(end.error);
+}
+
+// The failure's words, and the reason beside them where there is one.
+std::string FailureText(const RunEnd& end) {
+  const std::string reason = Reason(end);
   return std::string(FailureWords(end.failure)) + (reason.empty() ? "" : " (" + reason + ")");
 }
 
 // The settings as the interactive run loads them, or nothing and the failure's words.
 std::optional<Settings> Load(CommandContext& context, std::string& failure) {
   Settings settings;
-  context.files.Forget();
   try {
     LoadSettings(settings, context.files);
   } catch (const RunEnd& end) {
-    failure = FailureText(context, end);
+    failure = FailureText(end);
     return std::nullopt;
   }
   return settings;
@@ -54,22 +62,12 @@ bool Missing(CommandContext& context) {
   return context.files.LinkStatus(std::string(SettingsFileName), status) == -ENOENT;
 }
 
-// A path as JSON: its bytes as they are (a path is UTF-8 on a UTF-8 system), escaped.
-std::string JsonPath(std::string_view path) {
-  std::string json = "\"";
-  for (const char c : path) {
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-      json += escape;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
+// A symbolic link to a missing file, through which --create makes nothing, dry run or not.
+bool DanglingLink(CommandContext& context) {
+  const std::string name(SettingsFileName);
+  struct stat status {};
+  return context.files.LinkStatus(name, status) == 0 && S_ISLNK(status.st_mode) &&
+         context.files.PathStatus(name, status) == -ENOENT;
 }
 
 // The eight settings as one JSON object, its lines indented by `indent`.
@@ -111,6 +109,99 @@ bool AllStorable(CommandContext& context, const Settings& wanted,
     storable = false;
   }
   return storable;
+}
+
+using KeepOld = std::function<bool(int, const struct stat&)>;
+
+// What --set found and made of the file.
+struct SetOutcome {
+  SetOutcome(const Settings& wanted_values, const std::vector<SettingChange>& given)
+      : wanted(wanted_values), changes(given) {}
+
+  const Settings& wanted;
+  const std::vector<SettingChange>& changes;
+  Settings before;
+  Settings after;
+  std::vector<int> changed;
+  bool created = false;
+  std::string backup;  // the backup's name as the messages give it, once made
+
+  void Apply(const Settings& current) {
+    before = current;
+    after = current;
+    for (const SettingChange& given : changes) after[given.number] = wanted[given.number];
+    changed.clear();
+    for (int n = 1; n <= kSettingCount; ++n) {
+      if (after[n] != before[n]) changed.push_back(n);
+    }
+  }
+};
+
+// Judges the change under the save's lock and saves it; the backup is made under the
+// same lock, once the save is known to be possible, from the old file's own descriptor.
+// False, with the failure told, when the save or the backup fails.
+bool Save(CommandContext& context, const SetOptions& options, SetOutcome& outcome) {
+  const SettingsChange change = [&](const Settings& current) -> std::optional<Settings> {
+    outcome.Apply(current);
+    if (!outcome.created && outcome.changed.empty()) return std::nullopt;
+    return outcome.after;
+  };
+  int backup_error = 0;
+  const KeepOld keep_old = [&](int fd, const struct stat& old) {
+    const Backup backup =
+        KeepBackup(context.files, fd, old, std::string(SettingsFileName), context.now());
+    backup_error = backup.error;
+    if (!backup.name.empty()) outcome.backup = JoinPath(DirectoryOf(context.file_name), backup.name);
+    return backup.error == 0;
+  };
+  try {
+    // A file another program makes meanwhile is changed as any other, not replaced.
+    UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change,
+                   !options.dry_run, options.create ? &outcome.created : nullptr,
+                   options.backup && !options.dry_run ? keep_old : KeepOld());
+  } catch (const RunEnd& end) {
+    Complain(context, context.file_name + ": " + FailureText(end));
+    if (!outcome.backup.empty()) Complain(context, "the old one kept as " + outcome.backup);
+    return false;
+  }
+  if (backup_error != 0) {
+    Complain(context, context.file_name + ": no backup made (" + std::strerror(backup_error) +
+                          "): nothing written");
+    return false;
+  }
+  return true;
+}
+
+void WriteJson(CommandContext& context, const SetOptions& options, const SetOutcome& outcome) {
+  std::string names;
+  for (int n : outcome.changed) names += (names.empty() ? "" : ", ") + JsonText(SettingKey(n));
+  const bool changed = outcome.created || !outcome.changed.empty();
+  context.out << "{\n  \"changed\": " << (changed ? "true" : "false")
+              << ",\n  \"dry_run\": " << (options.dry_run ? "true" : "false")
+              << ",\n  \"created\": " << (outcome.created ? "true" : "false")
+              << ",\n  \"backup_file\": "
+              << (outcome.backup.empty() ? "null" : JsonBytes(outcome.backup))
+              << ",\n  \"changed_settings\": [" << names << "]"
+              << ",\n  \"before\": " << JsonSettings(outcome.before, "  ")
+              << ",\n  \"after\": " << JsonSettings(outcome.after, "  ") << "\n}\n";
+}
+
+void WriteText(CommandContext& context, const SetOptions& options, const SetOutcome& outcome) {
+  const std::string name = ShownArgument(context.file_name, context.utf8);
+  for (int n : outcome.changed) {
+    context.out << NumberedName(n) << ": " << Quoted(context, outcome.before[n]) << " -> "
+                << Quoted(context, outcome.after[n]) << "\n";
+  }
+  if (!outcome.created && outcome.changed.empty()) {
+    context.out << name << " already holds these settings: nothing written\n";
+  } else if (options.dry_run) {
+    context.out << "dry run: " << name << (outcome.created ? " not created\n" : " not written\n");
+  } else {
+    context.out << name << (outcome.created ? " created\n" : " saved\n");
+    if (!outcome.backup.empty()) {
+      context.out << "the old one kept as " << ShownArgument(outcome.backup, context.utf8) << "\n";
+    }
+  }
 }
 
 }  // namespace
@@ -180,83 +271,25 @@ int SetSettings(CommandContext& context, const std::vector<SettingChange>& chang
         Cp437FromArgument(change.value, change.utf8 || context.utf8).bytes.value_or("");
   }
   if (!AllStorable(context, wanted, changes)) return kExitUsage;
-
-  bool create = options.create && Missing(context);
-  Settings before;
-  Settings after;
-  std::vector<int> changed;
-  const auto apply = [&](const Settings& current) {
-    before = current;
-    after = current;
-    for (const SettingChange& given : changes) after[given.number] = wanted[given.number];
-    changed.clear();
-    for (int n = 1; n <= kSettingCount; ++n) {
-      if (after[n] != before[n]) changed.push_back(n);
-    }
-  };
-  std::string backup;
-  int backup_error = 0;
-  if (create && options.dry_run) {
-    apply(Settings());
-  } else {
-    // Judged, and the backup made, under the save's lock: the backup holds exactly what
-    // the save replaces.
-    const SettingsChange change = [&](const Settings& current) -> std::optional<Settings> {
-      apply(current);
-      if (create) return after;
-      if (changed.empty()) return std::nullopt;
-      if (options.backup && !options.dry_run) {
-        backup =
-            KeepBackup(context.files, std::string(SettingsFileName), context.now(), backup_error);
-        if (backup.empty()) return std::nullopt;
-      }
-      return after;
-    };
-    context.files.Forget();
-    try {
-      // A file another program makes meanwhile is changed as any other, not replaced.
-      UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change,
-                     !options.dry_run, options.create ? &create : nullptr);
-    } catch (const RunEnd& end) {
-      Complain(context, context.file_name + ": " + FailureText(context, end));
-      return kExitFailure;
-    }
-    if (backup_error != 0) {
-      Complain(context, context.file_name + ": no backup made (" + std::strerror(backup_error) +
-                            "): nothing written");
-      return kExitFailure;
-    }
-    if (!backup.empty()) backup = JoinPath(DirectoryOf(context.file_name), backup);
+  if (options.create && DanglingLink(context)) {
+    const RunEnd refused{RunEnd::Kind::Failure, static_cast<int>(Failure::PathFileAccessError),
+                         failure_site::kCreateThroughLink};
+    Complain(context, context.file_name + ": " + FailureText(refused));
+    return kExitFailure;
   }
-  context.saved = (create || !changed.empty()) && !options.dry_run;
-
+  SetOutcome outcome(wanted, changes);
+  outcome.created = options.create && Missing(context);
+  if (outcome.created && options.dry_run) {
+    outcome.Apply(Settings());
+  } else if (!Save(context, options, outcome)) {
+    return kExitFailure;
+  }
+  const bool changed = outcome.created || !outcome.changed.empty();
+  context.saved = changed && !options.dry_run;
   if (options.json) {
-    std::string names;
-    for (int n : changed)
-      names += (names.empty() ? "\"" : ", \"") + std::string(SettingKey(n)) + "\"";
-    context.out << "{\n  \"changed\": " << (create || !changed.empty() ? "true" : "false")
-                << ",\n  \"dry_run\": " << (options.dry_run ? "true" : "false")
-                << ",\n  \"created\": " << (create ? "true" : "false")
-                << ",\n  \"backup_file\": " << (backup.empty() ? "null" : JsonPath(backup))
-                << ",\n  \"changed_settings\": [" << names << "]"
-                << ",\n  \"before\": " << JsonSettings(before, "  ")
-                << ",\n  \"after\": " << JsonSettings(after, "  ") << "\n}\n";
-    return kExitNormal;
-  }
-  const std::string name = ShownArgument(context.file_name, context.utf8);
-  for (int n : changed) {
-    context.out << NumberedName(n) << ": " << Quoted(context, before[n]) << " -> "
-                << Quoted(context, after[n]) << "\n";
-  }
-  if (!create && changed.empty()) {
-    context.out << name << " already holds these settings: nothing written\n";
-  } else if (options.dry_run) {
-    context.out << "dry run: " << name << (create ? " not created\n" : " not written\n");
+    WriteJson(context, options, outcome);
   } else {
-    context.out << name << (create ? " created\n" : " saved\n");
-    if (!backup.empty()) {
-      context.out << "the old one kept as " << ShownArgument(backup, context.utf8) << "\n";
-    }
+    WriteText(context, options, outcome);
   }
   return kExitNormal;
 }

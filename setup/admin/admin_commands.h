@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "setup/admin/command_line.h"
-#include "setup/admin/failure_reason.h"
+#include "setup/file/file_system.h"
 #include "setup/file/file_lock.h"
 
 namespace dornake {
@@ -15,7 +15,7 @@ namespace dornake {
 // What --show, --check and --set work with: the file system (DORNAKE.CFG in its working
 // directory), the file's name as messages give it, and where output and messages go.
 struct CommandContext {
-  ReasonFileSystem& files;
+  FileSystem& files;
   std::string file_name;
   bool utf8 = false;  // whether the locale's character set is UTF-8
   std::ostream& out;

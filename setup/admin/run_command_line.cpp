@@ -6,7 +6,6 @@
 #include "console/model/failure.h"
 #include "setup/admin/admin_commands.h"
 #include "setup/admin/command_line.h"
-#include "setup/admin/failure_reason.h"
 #include "setup/admin/setting_names.h"
 #include "setup/admin/settings_json.h"
 #include "setup/file/file_io.h"
@@ -69,9 +68,8 @@ bool AddSetFrom(CommandLine& line, CommandLineSystem& system, CommandContext& co
 
 int RunCommandLine(std::span<const std::string> arguments, CommandLineSystem& system) {
   CommandLine line = ParseCommandLine(arguments);
-  ReasonFileSystem files(system.files);
   CommandContext context{
-      files, std::string(SettingsFileName), system.utf8, system.out, system.err, system.now};
+      system.files, std::string(SettingsFileName), system.utf8, system.out, system.err, system.now};
   switch (line.action) {
     case Action::UsageError:
       Complain(context, line.error);

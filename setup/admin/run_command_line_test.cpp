@@ -329,7 +329,7 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     std::string words;
   };
   const Fault faults[] = {
-      {"write", ENOSPC, "Disk full (No space left on device)"},
+      {"write", EFBIG, "Disk full (File too large)"},
       {"fsync", EIO, "Device I/O error (Input/output error)"},
       {"rename", EROFS, "Permission denied (Read-only file system)"},
       {"open-write", EACCES, "Path/File access error (Permission denied)"},

@@ -18,6 +18,11 @@ std::string ShownSetting(std::string_view cp437, bool utf8);
 // the same code, so that every byte comes back as it was.
 std::string JsonText(std::string_view cp437);
 
+// Bytes that are meant as UTF-8 (a path) as a JSON string, quotes included, whatever
+// they hold: each byte that is not UTF-8 as the lone surrogate U+DC80 to U+DCFF that
+// Python's "surrogateescape" gives it, so that os.fsencode() gives the bytes back.
+std::string JsonBytes(std::string_view bytes);
+
 // Text from the command line, echoed in a message: control characters, and bytes that
 // are no character of the locale, as '?'.
 std::string ShownArgument(std::string_view text, bool utf8);

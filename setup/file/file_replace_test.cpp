@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "setup/file/settings_file.h"
+#include "setup/file/temporary_files.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
 #include "setup/testing/special_files.h"
@@ -531,35 +533,57 @@ TEST(ReplaceFileTest, TheNewBytesAreDecidedFromTheLockedFile) {
   EXPECT_TRUE(EntryNames(".").empty());
 }
 
-// Temporary files of the program's naming whose process is gone are removed by the next
-// save; a running process's, and any other name, stay.
-TEST(ReplaceFileTest, TheNextSaveRemovesTheTemporaryFilesOfKilledRuns) {
+// Temporary files of the program's naming that no run holds locked are removed by the
+// next save, whatever process id they name (a pid of another namespace may be a live one
+// here); a locked one, and any other name, stay.
+TEST(ReplaceFileTest, TheNextSaveRemovesTheTemporaryFilesNoRunHolds) {
   ScratchDirectory scratch;
   WriteBytes(kFile, kOld);
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  ASSERT_GT(gone, 0);
-  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-  char name[64];
-  const auto temporary = [&](pid_t process, const char* rest) {
-    std::snprintf(name, sizeof name, ".%s.%x%s", kFile.c_str(), static_cast<unsigned>(process),
-                  rest);
+  const auto temporary = [&](std::uint32_t process, const char* rest) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".%s.%x%s", kFile.c_str(), process, rest);
     return std::string(name);
   };
-  const std::vector<std::string> removed = {temporary(gone, "-0"), temporary(gone, "-17")};
+  const auto own = static_cast<std::uint32_t>(::getpid());
+  const std::vector<std::string> removed = {temporary(own, "-0"), temporary(own, "-17"),
+                                            temporary(1, "-3")};
   std::vector<std::string> kept = {
-      temporary(::getpid(), "-0"),  // this process: still running
-      temporary(gone, "-x"),       temporary(gone, ""), ".OTHER.CFG.1-0", temporary(gone, "-0.bak"),
+      temporary(own, "-1"),  // held by a run still going
+      temporary(own, "-x"),       temporary(own, ""), ".OTHER.CFG.1-0", temporary(own, "-0.bak"),
+      temporary(own, "-007"),
   };
   for (const std::string& file : removed) WriteBytes(file, "left over");
   for (const std::string& file : kept) WriteBytes(file, "kept");
-  ASSERT_EQ(::mkdir(temporary(gone, "-1").c_str(), 0755), 0);
-  kept.push_back(temporary(gone, "-1"));  // not a file
+  const int held = ::open(kept[0].c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_EQ(::mkdir(temporary(own, "-2").c_str(), 0755), 0);
+  kept.push_back(temporary(own, "-2"));  // not a file
   EXPECT_EQ(Replace(), std::nullopt);
+  ::close(held);
   EXPECT_EQ(ReadFileBytes(kFile), kNew);
   kept.push_back(kFile);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(EntryNames("."), kept);
+}
+
+// The temporary name is read back as it was made, and only that spelling is one.
+TEST(TemporaryNameTest, ANameMadeIsReadBackAndNoOtherIs) {
+  const TemporaryMaker makers[] = {{0, 0}, {1, 17}, {0xdeadbeef, 4294967295u}, {0x7fffffff, 10}};
+  for (const std::string target : {"DORNAKE.CFG", "data/DORNAKE.CFG", "/srv/shop/real.cfg"}) {
+    for (const TemporaryMaker& maker : makers) {
+      const std::string path = TemporaryName(target, maker);
+      EXPECT_EQ(DirectoryOf(path), DirectoryOf(target)) << path;
+      EXPECT_EQ(TemporaryMakerOf(BaseNameOf(path), target), maker) << path;
+      EXPECT_EQ(TemporaryMakerOf(BaseNameOf(path) + "x", target), std::nullopt) << path;
+      EXPECT_EQ(TemporaryMakerOf(BaseNameOf(path), target + "x"), std::nullopt) << path;
+    }
+  }
+  for (const char* other : {".DORNAKE.CFG.1f-", ".DORNAKE.CFG.-1", ".DORNAKE.CFG.1F-0",
+                            ".DORNAKE.CFG.01-0", ".DORNAKE.CFG.1-00", ".DORNAKE.CFG.100000000-0",
+                            ".DORNAKE.CFG.1-+1", ".DORNAKE.CFG.1-4294967296", "DORNAKE.CFG.1-0"}) {
+    EXPECT_EQ(TemporaryMakerOf(other, "DORNAKE.CFG"), std::nullopt) << other;
+  }
 }
 
 }  // namespace

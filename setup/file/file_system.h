@@ -65,10 +65,13 @@ class FileSystem {
   virtual int Unlink(const std::string& path) = 0;
   // The names in a folder (readdir(3)), "." and ".." left out.
   virtual int ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
+  // fcntl(2) F_DUPFD_CLOEXEC: a second descriptor of the same open file, which keeps its
+  // flock(2) lock after the first is closed.
+  virtual int Duplicate(int fd) = 0;
   // Tells the temporary files of concurrent runs apart.
   virtual std::uint32_t ProcessId() = 0;
-  // kill(2) with signal 0: 0 while the process exists, -ESRCH once it is gone.
-  virtual int ProcessExists(std::uint32_t process) = 0;
+  // geteuid(2): whose links may be followed in a folder others may write.
+  virtual uid_t EffectiveUser() = 0;
   // A steady clock in milliseconds, and a sleep on it: the wait for another's lock.
   virtual std::int64_t Milliseconds() = 0;
   virtual void Sleep(std::int64_t milliseconds) = 0;

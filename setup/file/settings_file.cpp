@@ -147,7 +147,8 @@ void SaveSettings(const Settings& settings, FileSystem& files, const LockWait& w
 }
 
 void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
-                    bool write, bool* created) {
+                    bool write, bool* created,
+                    const std::function<bool(int, const struct stat&)>& keep_old) {
   const std::string name(SettingsFileName);
   if (!write) {
     ReadLocked(
@@ -163,7 +164,7 @@ void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChang
         if (!changed) return std::nullopt;
         return SavedBytes(*changed);
       },
-      wait);
+      wait, SaveRules{keep_old, created == nullptr});
 }
 
 }  // namespace dornake

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -39,8 +41,11 @@ using SettingsChange = std::function<std::optional<Settings>(const Settings& cur
 // does. `write` false: the file is read under a shared lock and nothing is saved.
 // Given `created`, a missing file is made instead: `change` is given empty settings and
 // `created` set; where another program makes the file first, its settings are changed.
+// A missing file at the end of a symbolic link is never made. `keep_old`, where given, is
+// called as SaveRules says, once the change is known to be saved.
 void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
-                    bool write, bool* created = nullptr);
+                    bool write, bool* created = nullptr,
+                    const std::function<bool(int, const struct stat&)>& keep_old = {});
 
 // The bytes of the file that SaveSettings writes: each setting followed by CR LF. A
 // setting that the next load would otherwise split, cut or trim, and that holds no

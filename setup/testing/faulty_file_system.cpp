@@ -178,6 +178,13 @@ int FaultyFileSystem::ListFolder(const std::string& path, std::vector<std::strin
   return inner_.ListFolder(path, names);
 }
 
+int FaultyFileSystem::Duplicate(int fd) {
+  if (const int fault = Fault("dup")) return fault;
+  const int copy = inner_.Duplicate(fd);
+  if (copy >= 0) open_.insert(copy);
+  return copy;
+}
+
 int FaultyFileSystem::Unlink(const std::string& path) {
   if (const int fault = Fault("unlink")) return fault;
   return inner_.Unlink(path);

@@ -66,8 +66,9 @@ class FaultyFileSystem final : public FileSystem {
   int RenameNew(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;
   int ListFolder(const std::string& path, std::vector<std::string>& names) override;
+  int Duplicate(int fd) override;
   std::uint32_t ProcessId() override { return inner_.ProcessId(); }
-  int ProcessExists(std::uint32_t process) override { return inner_.ProcessExists(process); }
+  uid_t EffectiveUser() override { return inner_.EffectiveUser(); }
   // The clock moves only by the sleeps, so that a wait takes no time at all.
   std::int64_t Milliseconds() override { return clock_; }
   void Sleep(std::int64_t milliseconds) override;
