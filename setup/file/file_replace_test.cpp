@@ -533,6 +533,67 @@ TEST(ReplaceFileTest, TheNewBytesAreDecidedFromTheLockedFile) {
   EXPECT_TRUE(EntryNames(".").empty());
 }
 
+// Where creating through links is not allowed, a link to a missing file makes nothing,
+// whether it dangles from the start or starts to meanwhile; a file that is there is
+// still saved through a link.
+TEST(ReplaceFileTest, ANewFileIsNeverMadeAtTheEndOfALinkWhereThatIsRefused) {
+  const SaveRules no_links{{}, false};
+  const NewBytes bytes = [](int) { return std::optional<std::string>(kNew); };
+  ScratchDirectory scratch;
+  ASSERT_EQ(::mkdir("data", 0755), 0);
+  ASSERT_EQ(::symlink("data/real.cfg", kFile.c_str()), 0);
+  testing::FaultyFileSystem files(RealFileSystem());
+  EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, bytes, {}, no_links); }),
+            "Path/File access error");
+  EXPECT_EQ(EntryNames("data"), std::vector<std::string>{});
+  WriteBytes("data/real.cfg", kOld);
+  EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, bytes, {}, no_links); }), std::nullopt);
+  EXPECT_EQ(ReadFileBytes("data/real.cfg"), kNew);
+}
+
+// The old file is kept (the backup) only once the save is known to be possible, from
+// the locked descriptor; a refusal there writes nothing.
+TEST(ReplaceFileTest, TheOldFileIsOfferedUnderTheLockOnlyToASaveThatCanBeMade) {
+  const NewBytes bytes = [](int) { return std::optional<std::string>(kNew); };
+  struct Case {
+    mode_t mode;
+    bool keep;  // what the keeper answers
+    bool offered;
+    std::optional<std::string> failure;
+    std::string content;
+  };
+  const Case cases[] = {
+      {0644, true, true, std::nullopt, kNew},
+      {0644, false, true, std::nullopt, kOld},
+      {0444, true, false, "Path/File access error", kOld},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory scratch;
+    WriteBytes(kFile, kOld);
+    ASSERT_EQ(::chmod(kFile.c_str(), c.mode), 0);
+    bool offered = false;
+    const SaveRules rules{[&](int fd, const struct stat& old) {
+                            offered = true;
+                            std::string read(kOld.size(), '\0');
+                            EXPECT_EQ(::pread(fd, read.data(), read.size(), 0),
+                                      static_cast<ssize_t>(kOld.size()));
+                            EXPECT_EQ(read, kOld);
+                            EXPECT_EQ(old.st_size, static_cast<off_t>(kOld.size()));
+                            // Another open of the file finds it locked.
+                            const int other = ::open(kFile.c_str(), O_RDONLY | O_CLOEXEC);
+                            EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), -1);
+                            ::close(other);
+                            return c.keep;
+                          },
+                          true};
+    testing::FaultyFileSystem files(RealFileSystem());
+    EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, bytes, {}, rules); }), c.failure);
+    EXPECT_EQ(offered, c.offered) << std::oct << c.mode;
+    EXPECT_EQ(ReadFileBytes(kFile), c.content);
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+}
+
 // Temporary files of the program's naming that no run holds locked are removed by the
 // next save, whatever process id they name (a pid of another namespace may be a live one
 // here); a locked one, and any other name, stay.
