@@ -3,7 +3,8 @@
 // against root. The backup keeps the old file's owner, group and ACL and drops its
 // set-ID bits; names swapped during saves neither hang a save nor leak a file; a kill
 // leaves no backup half made; a refused save makes no backup; --create makes nothing at
-// the end of a link; another user's link in a sticky folder is not followed; a save in
+// the end of a link; another user's link in a sticky folder, for the file or a folder on
+// the way, is not followed; a save in
 // another pid namespace keeps its temporary file; a full disk is written in place; a
 // folder named in Latin-1 comes back exactly through --json.
 #include <fcntl.h>
@@ -303,6 +304,25 @@ TEST_F(HostileFolderTest, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
     }
     EXPECT_EQ(elsewhere.Read("real.cfg") == TestData("DORNAKE.CFG"), !c.followed);
   }
+}
+
+// The same for a link among the folders on the way to the file: DORNAKE.CFG leads into
+// a sticky folder, where another user's link stands for a folder.
+TEST_F(HostileFolderTest, AnotherUsersFolderLinkInAStickyFolderIsNotFollowed) {
+  testing::TempDirectory sticky;
+  testing::TempDirectory elsewhere;
+  ASSERT_EQ(::chmod(sticky.path().c_str(), 01777), 0);
+  elsewhere.Write("real.cfg", TestData("DORNAKE.CFG"));
+  const std::string folder_link = sticky.File("shop");
+  ASSERT_EQ(::symlink(elsewhere.path().c_str(), folder_link.c_str()), 0);
+  ASSERT_EQ(::lchown(folder_link.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::symlink((folder_link + "/real.cfg").c_str(), File("DORNAKE.CFG").c_str()), 0);
+  const testing::ProgramRun run = RunSetup({"-C", Dir(), "--set", "1=Acme"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "dornake-setup: " + Dir() +
+                         "/DORNAKE.CFG: Path/File access error (a link in a folder anyone may "
+                         "write, neither the saver's nor the folder owner's)\n");
+  EXPECT_EQ(elsewhere.Read("real.cfg"), TestData("DORNAKE.CFG"));
 }
 
 // The first pid at the top of the range that no process here has: a pid another

@@ -217,8 +217,12 @@ std::vector<Scenario> Scenarios() {
   save_steps.push_back({"close", Treatment::Ignored});  // the old file, and its lock
   std::vector<Step> over_old{{"lstat", Treatment::Find}};
   over_old.insert(over_old.end(), std::begin(save_steps), std::end(save_steps));
-  std::vector<Step> through_link{
-      {"lstat", Treatment::Find}, {"readlink", Treatment::Inspect}, {"lstat", Treatment::Find}};
+  // The link's folder is looked at for a link of its own: what it can't tell is left to
+  // the calls on the file.
+  std::vector<Step> through_link{{"lstat", Treatment::Find},
+                                 {"readlink", Treatment::Inspect},
+                                 {"lstat", Treatment::Ignored},
+                                 {"lstat", Treatment::Find}};
   through_link.insert(through_link.end(), std::begin(save_steps), std::end(save_steps));
 
   std::vector<Step> new_file{

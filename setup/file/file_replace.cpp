@@ -45,22 +45,54 @@ bool MayFollow(FileSystem& files, const std::string& path, const struct stat& li
   return !shared || status.st_uid == link.st_uid;
 }
 
+// The path a link at `path` leads to.
+std::string LinkTarget(FileSystem& files, const std::string& path) {
+  std::string link;
+  const int read = files.ReadLink(path, link);
+  if (read < 0) ReportFileFailure(files, FileStep::Inspect, -read, kFindFile);
+  return !link.empty() && link.front() == '/' ? link : JoinPath(DirectoryOf(path), link);
+}
+
+// The link at `path` counted and checked: too many, or one that may not be followed,
+// ends the run.
+void Follow(FileSystem& files, const std::string& path, const struct stat& link, int& hops) {
+  if (++hops > kLinkHops) ReportFileFailure(files, FileStep::OpenToWrite, ELOOP, kLinkLoop);
+  if (!MayFollow(files, path, link)) {
+    ReportFileFailure(files, FileStep::OpenToWrite, EACCES, kLinkRefused);
+  }
+}
+
+// `path` with each symbolic link among its folders replaced by what it leads to, so that
+// every link on the way is followed as MayFollow allows. A folder that can't be looked at
+// is left to the calls on the file to report.
+std::string WithoutFolderLinks(FileSystem& files, std::string path, int& hops) {
+  for (std::size_t from = 0;;) {
+    const std::size_t slash = path.find('/', from);
+    if (slash == std::string::npos) return path;
+    from = slash + 1;
+    const std::string folder = path.substr(0, slash);
+    const std::string last = BaseNameOf(folder);
+    if (last.empty() || last == "." || last == "..") continue;
+    struct stat status {};
+    if (files.LinkStatus(folder, status) < 0 || !S_ISLNK(status.st_mode)) continue;
+    Follow(files, folder, status, hops);
+    // The link may lead anywhere, over other links: the new path is walked from its start.
+    path = LinkTarget(files, folder) + path.substr(slash);
+    from = 0;
+  }
+}
+
 Target FindTarget(FileSystem& files, const std::string& name) {
   std::string path = name;
-  for (int hop = 0;; ++hop) {
+  for (int hops = 0;;) {
+    path = WithoutFolderLinks(files, path, hops);
     struct stat status {};
     const int result = files.LinkStatus(path, status);
-    if (result == -ENOENT) return {path, false, false, hop > 0};
+    if (result == -ENOENT) return {path, false, false, hops > 0};
     if (result < 0) ReportFileFailure(files, FileStep::Inspect, -result, kFindFile);
-    if (!S_ISLNK(status.st_mode)) return {path, true, S_ISREG(status.st_mode), hop > 0};
-    if (hop == kLinkHops) ReportFileFailure(files, FileStep::OpenToWrite, ELOOP, kLinkLoop);
-    if (!MayFollow(files, path, status)) {
-      ReportFileFailure(files, FileStep::OpenToWrite, EACCES, kLinkRefused);
-    }
-    std::string link;
-    const int read = files.ReadLink(path, link);
-    if (read < 0) ReportFileFailure(files, FileStep::Inspect, -read, kFindFile);
-    path = !link.empty() && link.front() == '/' ? link : JoinPath(DirectoryOf(path), link);
+    if (!S_ISLNK(status.st_mode)) return {path, true, S_ISREG(status.st_mode), hops > 0};
+    Follow(files, path, status, hops);
+    path = LinkTarget(files, path);
   }
 }
 
