@@ -375,7 +375,8 @@ pid_t StartInNamespace(pid_t pid, const std::vector<std::string>& arguments,
   std::string preload = "LD_PRELOAD=" + testing::BinaryDirectory().string() + "/e2e/libe2e_hold_sync.so";
   std::string hold_sync = "DORNAKE_TEST_HOLD_SYNC=" + fifo;
   std::string locale = "LC_ALL=C.UTF-8";
-  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  // LeakSanitizer reads /proc by pid, and this /proc is the host's.
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
   char* environment[] = {preload.data(), hold_sync.data(), locale.data(), asan.data(), nullptr};
   ::execve(program.c_str(), argv.data(), environment);
   ::_exit(94);
