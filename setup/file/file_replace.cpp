@@ -239,7 +239,8 @@ void ReplaceExisting(FileSystem& files, Descriptor& old_file, const struct stat&
 // `error` is why it may not be written.
 void JudgeUnwritable(FileSystem& files, const std::string& path, const NewBytes& new_bytes,
                      const LockWait& wait, int error) {
-  const int fd = OpenFile(files, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  const int fd =
+      OpenFile(files, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) ReportFileFailure(files, FileStep::OpenToWrite, error, kOpenOld);
   Descriptor file(files, fd);
   LockFile(files, fd, false, wait);
@@ -266,8 +267,15 @@ void ReplaceFile(FileSystem& files, const std::string& name, const NewBytes& new
     // act on a device, and it is no settings file.
     if (!target.regular) ReportFailure(Failure::PathFileAccessError, kSaveNotAFile);
     // Opening the old file for writing asks whether the user may write it at all, without
-    // changing it; it is read too, for the bytes an in-place write overwrites.
-    const int old_fd = OpenFile(files, target.path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    // changing it; it is read too, for the bytes an in-place write overwrites. A link put
+    // in its place since it was looked at is not followed by the kernel: it is looked at
+    // again.
+    const int old_fd =
+        OpenFile(files, target.path, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+    if (old_fd == -ELOOP) {
+      if (attempt == kLockAttempts) ReportFailure(Failure::PermissionDenied, kKeptMoving);
+      continue;
+    }
     if (old_fd == -EACCES || old_fd == -EPERM || old_fd == -EROFS) {
       return JudgeUnwritable(files, target.path, new_bytes, wait, -old_fd);
     }
@@ -307,7 +315,8 @@ void ReadLocked(FileSystem& files, const std::string& name, const std::function<
                 const LockWait& wait) {
   const Target target = FindTarget(files, name);
   if (target.exists && !target.regular) ReportFailure(Failure::PathFileAccessError, kSaveNotAFile);
-  const int fd = OpenFile(files, target.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  const int fd =
+      OpenFile(files, target.path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) ReportFileFailure(files, FileStep::OpenToRead, -fd, kOpenOld);
   Descriptor file(files, fd);
   LockFile(files, fd, false, wait);

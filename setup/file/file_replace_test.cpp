@@ -551,6 +551,27 @@ TEST(ReplaceFileTest, ANewFileIsNeverMadeAtTheEndOfALinkWhereThatIsRefused) {
   EXPECT_EQ(ReadFileBytes("data/real.cfg"), kNew);
 }
 
+// Another user's link put in the file's place in a sticky folder anyone may write, after
+// the save looked and before it opens, is looked at again, and refused, not followed by
+// the kernel.
+TEST(ReplaceFileTest, ALinkSwappedInBeforeTheOpenIsJudgedAsAnyLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root";
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(".", 01777), 0);
+  WriteBytes(kFile, kOld);
+  WriteBytes("outside.cfg", kOld);
+  // A second name: a save of it would be written in place, through the link.
+  ASSERT_EQ(::link("outside.cfg", "second.cfg"), 0);
+  testing::FaultyFileSystem files(RealFileSystem());
+  files.BeforeFirst("open-write", [] {
+    ASSERT_EQ(::symlink("outside.cfg", "swapped"), 0);
+    ASSERT_EQ(::lchown("swapped", testing::kNobody, testing::kNobody), 0);
+    ASSERT_EQ(::rename("swapped", kFile.c_str()), 0);
+  });
+  EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), "Path/File access error");
+  EXPECT_EQ(ReadFileBytes("outside.cfg"), kOld);
+}
+
 // The old file is kept (the backup) only once the save is known to be possible, from
 // the locked descriptor; a refusal there writes nothing.
 TEST(ReplaceFileTest, TheOldFileIsOfferedUnderTheLockOnlyToASaveThatCanBeMade) {
