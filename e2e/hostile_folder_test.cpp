@@ -36,7 +36,7 @@ constexpr uid_t kNobody = 65534;
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 testing::ProgramRun RunSetup(const std::vector<std::string>& arguments,
-                          std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+                             std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
   std::vector<std::string> words = {SetupProgram()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   return testing::RunProgram(SetupProgram(), words, {"LC_ALL=C.UTF-8", "TZ=UTC"}, ".", deadline);
@@ -141,7 +141,8 @@ TEST_F(HostileFolderTest, ABackupHasTheOldFilesOwnerGroupAndAclAndNoSetIdBits) {
       GTEST_SKIP() << "the file system here keeps no ACL";
     }
     if (c.folder_default_acl) {
-      ASSERT_EQ(::setxattr(Dir().c_str(), "system.posix_acl_default", wide.data(), wide.size(), 0), 0);
+      ASSERT_EQ(::setxattr(Dir().c_str(), "system.posix_acl_default", wide.data(), wide.size(), 0),
+                0);
     } else {
       (void)::removexattr(Dir().c_str(), "system.posix_acl_default");
     }
@@ -189,8 +190,8 @@ TEST_F(HostileFolderTest, NamesSwappedDuringSavesNeitherHangThemNorLeakAFile) {
         continue;
       }
       (void)::unlinkat(dir, other, 0);
-      const int made = n % 4 < 2 ? ::mkfifoat(dir, other, 0666)
-                                 : ::symlinkat(secret_path.c_str(), dir, other);
+      const int made =
+          n % 4 < 2 ? ::mkfifoat(dir, other, 0666) : ::symlinkat(secret_path.c_str(), dir, other);
       if (made != 0) ::_exit(1);
     }
   }
@@ -198,7 +199,7 @@ TEST_F(HostileFolderTest, NamesSwappedDuringSavesNeitherHangThemNorLeakAFile) {
   for (int n = 0; n < 200; ++n) {
     const testing::ProgramRun run =
         RunSetup({"-C", Dir(), "--set", "1=Acme " + std::to_string(n), "--backup", "--wait=1"},
-              std::chrono::seconds(5));
+                 std::chrono::seconds(5));
     if (!run.finished) break;
     ++finished;
   }
@@ -220,11 +221,11 @@ TEST_F(HostileFolderTest, NamesSwappedDuringSavesNeitherHangThemNorLeakAFile) {
 TEST_F(HostileFolderTest, AKillWhileTheBackupIsWrittenLeavesNoBackupHalfMade) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace to kill at a write";
   OwnersFile("DORNAKE.CFG", TestData("DORNAKE.CFG"), 0644);
-  const testing::ProgramRun killed = testing::RunProgram(
-      "/usr/bin/strace",
-      {"strace", "-o", "/dev/null", "-e", "inject=write:signal=SIGKILL:when=1", SetupProgram(),
-       "-C", Dir(), "--set", "1=Acme", "--backup"},
-      {"LC_ALL=C.UTF-8"}, ".");
+  const testing::ProgramRun killed =
+      testing::RunProgram("/usr/bin/strace",
+                          {"strace", "-o", "/dev/null", "-e", "inject=write:signal=SIGKILL:when=1",
+                           SetupProgram(), "-C", Dir(), "--set", "1=Acme", "--backup"},
+                          {"LC_ALL=C.UTF-8"}, ".");
   ASSERT_TRUE(killed.finished);
   if (killed.err.find("ptrace") != std::string::npos) GTEST_SKIP() << killed.err;
   EXPECT_EQ(Backups(Dir()), std::vector<std::string>{});
@@ -241,8 +242,9 @@ TEST_F(HostileFolderTest, ARefusedSaveMakesNoBackupAndItsRetryGivesTheSameReason
     SCOPED_TRACE(attempt);
     const testing::ProgramRun run = RunSetup({"-C", Dir(), "--set", "1=Acme", "--backup"});
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err, "dornake-setup: " + Dir() +
-                           "/DORNAKE.CFG: Path/File access error (its mode lets no one write it)\n");
+    EXPECT_EQ(run.err,
+              "dornake-setup: " + Dir() +
+                  "/DORNAKE.CFG: Path/File access error (its mode lets no one write it)\n");
     EXPECT_EQ(testing::EntryNames(Dir()), std::vector<std::string>{"DORNAKE.CFG"});
   }
 }
@@ -372,7 +374,8 @@ pid_t StartInNamespace(pid_t pid, const std::vector<std::string>& arguments,
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  std::string preload = "LD_PRELOAD=" + testing::BinaryDirectory().string() + "/e2e/libe2e_hold_sync.so";
+  std::string preload =
+      "LD_PRELOAD=" + testing::BinaryDirectory().string() + "/e2e/libe2e_hold_sync.so";
   std::string hold_sync = "DORNAKE_TEST_HOLD_SYNC=" + fifo;
   std::string locale = "LC_ALL=C.UTF-8";
   // LeakSanitizer reads /proc by pid, and this /proc is the host's.
@@ -393,8 +396,8 @@ TEST_F(HostileFolderTest, ASaveInAnotherPidNamespaceKeepsItsTemporaryFile) {
   ASSERT_GE(hold, 0);
   const pid_t pid = PidFreeHere();
   ASSERT_NE(pid, 0);
-  const pid_t child = StartInNamespace(pid, {"-C", Dir(), "--create", "--set", "1=Container"},
-                                       fifo, hold, holds.File("output"));
+  const pid_t child = StartInNamespace(pid, {"-C", Dir(), "--create", "--set", "1=Container"}, fifo,
+                                       hold, holds.File("output"));
   ASSERT_GT(child, 0);
   const auto deadline = std::chrono::steady_clock::now() + kWaitTimeout;
   std::string temporary;
@@ -485,14 +488,14 @@ TEST_F(HostileFolderTest, AFolderNamedInLatin1ComesBackExactlyThroughJson) {
   ASSERT_EQ(run.exit_status, 0) << run.out;
   const std::vector<std::string> backups = Backups(shop);
   ASSERT_EQ(backups.size(), 1u);
-  const testing::ProgramRun read = testing::RunProgram(
-      "/usr/bin/python3",
-      {"python3", "-c",
-       "import json, os, sys\n"
-       "answer = json.load(open(sys.argv[1], encoding='utf-8'))\n"
-       "sys.stdout.buffer.write(os.fsencode(answer['backup_file']))\n",
-       answer},
-      {"LC_ALL=C.UTF-8"}, ".");
+  const testing::ProgramRun read =
+      testing::RunProgram("/usr/bin/python3",
+                          {"python3", "-c",
+                           "import json, os, sys\n"
+                           "answer = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                           "sys.stdout.buffer.write(os.fsencode(answer['backup_file']))\n",
+                           answer},
+                          {"LC_ALL=C.UTF-8"}, ".");
   EXPECT_EQ(read.exit_status, 0) << read.err;
   EXPECT_EQ(read.out, shop + "/" + backups[0]);
 }

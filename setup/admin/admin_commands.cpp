@@ -151,7 +151,8 @@ bool Save(CommandContext& context, const SetOptions& options, SetOutcome& outcom
     const Backup backup =
         KeepBackup(context.files, fd, old, std::string(SettingsFileName), context.now());
     backup_error = backup.error;
-    if (!backup.name.empty()) outcome.backup = JoinPath(DirectoryOf(context.file_name), backup.name);
+    if (!backup.name.empty())
+      outcome.backup = JoinPath(DirectoryOf(context.file_name), backup.name);
     return backup.error == 0;
   };
   try {

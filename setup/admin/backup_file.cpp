@@ -40,7 +40,8 @@ int CopyBytes(FileSystem& files, int from, int to) {
   std::string piece(kPiece, '\0');
   auto* buffer = reinterpret_cast<std::uint8_t*>(piece.data());
   for (off_t offset = 0;;) {
-    const ssize_t got = Retried([&] { return files.ReadAt(from, std::span(buffer, kPiece), offset); });
+    const ssize_t got =
+        Retried([&] { return files.ReadAt(from, std::span(buffer, kPiece), offset); });
     if (got <= 0) return static_cast<int>(got);
     const auto count = static_cast<std::size_t>(got);
     if (const int written = WriteAll(files, to, Bytes(std::string_view(piece).substr(0, count)));
@@ -52,8 +53,8 @@ int CopyBytes(FileSystem& files, int from, int to) {
 }
 
 // The first free backup name for the copy at `path`; 0 or minus the errno.
-int NameBackup(FileSystem& files, const std::string& path, const std::string& file,
-               std::time_t now, std::string& name) {
+int NameBackup(FileSystem& files, const std::string& path, const std::string& file, std::time_t now,
+               std::string& name) {
   for (std::uint64_t attempt = 0;; ++attempt) {
     name = BackupName(file, now, attempt);
     int renamed = Retried([&] { return files.RenameNew(path, name); });

@@ -344,8 +344,9 @@ TEST(FileFailureTest, AFaultAtAnyCallEndsInItsWordsWithTheFileWhole) {
         EXPECT_EQ(ReadFileBytes(kFile), outcome ? scenario.old_content : scenario.new_content);
         // A name that seems gone once locked is passed over, its file left unlocked for
         // the next run's clean-up.
-        const bool passed_over = error.error == ENOENT && (step.treatment == Treatment::BesideNamed ||
-                                                           step.treatment == Treatment::NewNamed);
+        const bool passed_over =
+            error.error == ENOENT &&
+            (step.treatment == Treatment::BesideNamed || step.treatment == Treatment::NewNamed);
         EXPECT_EQ(LeftBehind().size(), passed_over ? 1u : 0u);
         EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
       }

@@ -179,7 +179,8 @@ bool CreateNew(FileSystem& files, const std::string& path, std::string_view byte
   const HeldSignals held;  // until the temporary file is renamed or removed
   RemoveLeftovers(files, path);
   TemporaryFile temporary(files, path, kNewFileMode);
-  if (temporary.error() < 0) ReportFileFailure(files, FileStep::Create, -temporary.error(), kCreate);
+  if (temporary.error() < 0)
+    ReportFileFailure(files, FileStep::Create, -temporary.error(), kCreate);
   return Commit(files, temporary, path, bytes, false) != Outcome::TargetAppeared;
 }
 

@@ -72,8 +72,9 @@ std::optional<TemporaryMaker> TemporaryMakerOf(std::string_view name, const std:
   const std::optional<std::uint32_t> process = Number(name.substr(0, dash), 16, 8);
   const std::optional<std::uint32_t> attempt = Number(name.substr(dash + 1), 10, 10);
   // One spelling per number: no leading zeros, lower-case hexadecimal.
-  if (!process || !attempt || TemporaryName(target, {*process, *attempt}) !=
-                                  JoinPath(DirectoryOf(target), stem + std::string(name))) {
+  if (!process || !attempt ||
+      TemporaryName(target, {*process, *attempt}) !=
+          JoinPath(DirectoryOf(target), stem + std::string(name))) {
     return std::nullopt;
   }
   return TemporaryMaker{*process, *attempt};
@@ -138,8 +139,7 @@ void RemoveLeftovers(FileSystem& files, const std::string& target) {
     const std::string path = JoinPath(folder, name);
     struct stat status {};
     if (files.LinkStatus(path, status) < 0 || !S_ISREG(status.st_mode)) continue;
-    const int fd =
-        files.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    const int fd = files.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) continue;
     Descriptor file(files, fd);
     // A run still going holds its lock; where the file system has none, nothing goes.
