@@ -141,7 +141,9 @@ struct SetOutcome {
 // same lock, once the save is known to be possible, from the old file's own descriptor.
 // False, with the failure told, when the save or the backup fails.
 bool Save(CommandContext& context, const SetOptions& options, SetOutcome& outcome) {
-  const SettingsChange change = [&](const Settings& current) -> std::optional<Settings> {
+  const SettingsChange change = [&](const Settings& current,
+                                    bool making) -> std::optional<Settings> {
+    outcome.created = making;
     outcome.Apply(current);
     if (!outcome.created && outcome.changed.empty()) return std::nullopt;
     return outcome.after;
@@ -158,7 +160,7 @@ bool Save(CommandContext& context, const SetOptions& options, SetOutcome& outcom
   try {
     // A file another program makes meanwhile is changed as any other, not replaced.
     UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change,
-                   !options.dry_run, options.create ? &outcome.created : nullptr,
+                   !options.dry_run, options.create,
                    options.backup && !options.dry_run ? keep_old : KeepOld());
   } catch (const RunEnd& end) {
     Complain(context, context.file_name + ": " + FailureText(end));
