@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <variant>
 
 #include "console/model/failure.h"
 #include "console/model/failure_sites.h"
@@ -37,23 +38,20 @@ std::string FailureText(const RunEnd& end) {
   return std::string(FailureWords(end.failure)) + (reason.empty() ? "" : " (" + reason + ")");
 }
 
-// The settings as the interactive run loads them, or nothing and the failure's words.
-std::optional<Settings> Load(CommandContext& context, std::string& failure) {
+// The settings as the interactive run loads them, or how the load ended.
+std::variant<Settings, RunEnd> Load(CommandContext& context) {
   Settings settings;
   try {
     LoadSettings(settings, context.files);
   } catch (const RunEnd& end) {
-    failure = FailureText(end);
-    return std::nullopt;
+    return end;
   }
   return settings;
 }
 
-std::optional<Settings> Load(CommandContext& context) {
-  std::string failure;
-  std::optional<Settings> settings = Load(context, failure);
-  if (!settings) Complain(context, context.file_name + ": " + failure);
-  return settings;
+// A load or save that failed, as the user reads it.
+ActionFailure FailureOf(const CommandContext& context, const RunEnd& end) {
+  return {end.site, end.error, {context.file_name + ": " + FailureText(end)}};
 }
 
 // Whether DORNAKE.CFG is missing, and not a link to a missing file: what --create makes.
@@ -84,10 +82,10 @@ std::string Quoted(CommandContext& context, const std::string& value) {
   return "\"" + ShownSetting(value, context.utf8) + "\"";
 }
 
-// The refusal of every change that cannot be stored; true when there was none.
-bool AllStorable(CommandContext& context, const Settings& wanted,
-                 const std::vector<SettingChange>& changes) {
-  bool storable = true;
+// The refusal of every change that cannot be stored; none when each can.
+std::vector<std::string> Refusals(CommandContext& context, const Settings& wanted,
+                                  const std::vector<SettingChange>& changes) {
+  std::vector<std::string> refusals;
   for (const SettingChange& change : changes) {
     std::string reason;
     const Cp437Value value = Cp437FromArgument(change.value, change.utf8 || context.utf8);
@@ -99,16 +97,14 @@ bool AllStorable(CommandContext& context, const Settings& wanted,
     } else {
       continue;
     }
-    Complain(context, std::string(SettingKey(change.number)) + ": refused: " + reason);
-    storable = false;
+    refusals.push_back(std::string(SettingKey(change.number)) + ": refused: " + reason);
   }
-  if (!storable) return false;
+  if (!refusals.empty()) return refusals;
   // Each value comes back alone; the values together must too.
   for (int n : SettingsChangedBySave(wanted)) {
-    Complain(context, std::string(SettingKey(n)) + ": refused: a save would not keep it as it is");
-    storable = false;
+    refusals.push_back(std::string(SettingKey(n)) + ": refused: a save would not keep it as it is");
   }
-  return storable;
+  return refusals;
 }
 
 using KeepOld = std::function<bool(int, const struct stat&)>;
@@ -139,8 +135,9 @@ struct SetOutcome {
 
 // Judges the change under the save's lock and saves it; the backup is made under the
 // same lock, once the save is known to be possible, from the old file's own descriptor.
-// False, with the failure told, when the save or the backup fails.
-bool Save(CommandContext& context, const SetOptions& options, SetOutcome& outcome) {
+// The failure of the save or of the backup, or none.
+std::optional<ActionFailure> Save(CommandContext& context, const SetOptions& options,
+                                  SetOutcome& outcome) {
   const SettingsChange change = [&](const Settings& current,
                                     bool making) -> std::optional<Settings> {
     outcome.created = making;
@@ -163,16 +160,15 @@ bool Save(CommandContext& context, const SetOptions& options, SetOutcome& outcom
                    !options.dry_run, options.create,
                    options.backup && !options.dry_run ? keep_old : KeepOld());
   } catch (const RunEnd& end) {
-    Complain(context, context.file_name + ": " + FailureText(end));
-    if (!outcome.backup.empty()) Complain(context, "the old one kept as " + outcome.backup);
-    return false;
+    ActionFailure failure = FailureOf(context, end);
+    if (!outcome.backup.empty()) failure.lines.push_back("the old one kept as " + outcome.backup);
+    return failure;
   }
-  if (backup_error != 0) {
-    Complain(context, context.file_name + ": no backup made (" + std::strerror(backup_error) +
-                          "): nothing written");
-    return false;
-  }
-  return true;
+  if (backup_error == 0) return std::nullopt;
+  return ActionFailure{{},
+                       backup_error,
+                       {context.file_name + ": no backup made (" + std::strerror(backup_error) +
+                        "): nothing written"}};
 }
 
 void WriteJson(CommandContext& context, const SetOptions& options, const SetOutcome& outcome) {
@@ -213,31 +209,41 @@ void Complain(CommandContext& context, std::string_view message) {
   context.err << ProgramName << ": " << ShownArgument(message, context.utf8) << "\n";
 }
 
-int ShowSettings(CommandContext& context, bool json) {
-  const std::optional<Settings> settings = Load(context);
-  if (!settings) return kExitFailure;
+int Told(CommandContext& context, const ActionResult& result) {
+  const ActionFailure* failure = std::get_if<ActionFailure>(&result);
+  if (failure == nullptr) return std::get<int>(result);
+  for (const std::string& line : failure->lines) Complain(context, line);
+  return failure->status;
+}
+
+ActionResult ShowSettings(CommandContext& context, bool json) {
+  const std::variant<Settings, RunEnd> loaded = Load(context);
+  if (const RunEnd* end = std::get_if<RunEnd>(&loaded)) return FailureOf(context, *end);
+  const Settings& settings = std::get<Settings>(loaded);
   if (json) {
-    context.out << JsonSettings(*settings, "") << "\n";
+    context.out << JsonSettings(settings, "") << "\n";
     return kExitNormal;
   }
   for (int n = 1; n <= kSettingCount; ++n) {
-    context.out << NumberedName(n) << ": " << ShownSetting((*settings)[n], context.utf8) << "\n";
+    context.out << NumberedName(n) << ": " << ShownSetting(settings[n], context.utf8) << "\n";
   }
   return kExitNormal;
 }
 
-int GetSetting(CommandContext& context, int number, bool json) {
-  const std::optional<Settings> settings = Load(context);
-  if (!settings) return kExitFailure;
-  const std::string& value = (*settings)[number];
+ActionResult GetSetting(CommandContext& context, int number, bool json) {
+  const std::variant<Settings, RunEnd> loaded = Load(context);
+  if (const RunEnd* end = std::get_if<RunEnd>(&loaded)) return FailureOf(context, *end);
+  const std::string& value = std::get<Settings>(loaded)[number];
   context.out << (json ? JsonText(value) : ShownSetting(value, context.utf8)) << "\n";
   return kExitNormal;
 }
 
-int CheckSettings(CommandContext& context, bool json) {
+ActionResult CheckSettings(CommandContext& context, bool json) {
   const std::string name = ShownArgument(context.file_name, context.utf8);
-  std::string failure;
-  const std::optional<Settings> settings = Load(context, failure);
+  const std::variant<Settings, RunEnd> loaded = Load(context);
+  const RunEnd* end = std::get_if<RunEnd>(&loaded);
+  const std::string failure = end != nullptr ? FailureText(*end) : "";
+  const Settings* settings = std::get_if<Settings>(&loaded);
   if (!settings && json) {
     context.out << "{\n  \"loads\": false,\n  \"failure\": " << JsonText(failure)
                 << ",\n  \"survives_save\": false,\n  \"changed_by_save\": []\n}\n";
@@ -265,27 +271,28 @@ int CheckSettings(CommandContext& context, bool json) {
   return changed.empty() ? kExitNormal : kExitFailure;
 }
 
-int SetSettings(CommandContext& context, const std::vector<SettingChange>& changes,
-                const SetOptions& options) {
+ActionResult SetSettings(CommandContext& context, const std::vector<SettingChange>& changes,
+                         const SetOptions& options) {
   // Values are refused before the file is read: what can be stored does not depend on it.
   Settings wanted;
   for (const SettingChange& change : changes) {
     wanted[change.number] =
         Cp437FromArgument(change.value, change.utf8 || context.utf8).bytes.value_or("");
   }
-  if (!AllStorable(context, wanted, changes)) return kExitUsage;
+  if (std::vector<std::string> refusals = Refusals(context, wanted, changes); !refusals.empty()) {
+    return ActionFailure{{}, 0, std::move(refusals), kExitUsage};
+  }
   if (options.create && DanglingLink(context)) {
-    const RunEnd refused{RunEnd::Kind::Failure, static_cast<int>(Failure::PathFileAccessError),
-                         failure_site::kCreateThroughLink};
-    Complain(context, context.file_name + ": " + FailureText(refused));
-    return kExitFailure;
+    return FailureOf(context, RunEnd{RunEnd::Kind::Failure,
+                                     static_cast<int>(Failure::PathFileAccessError),
+                                     failure_site::kCreateThroughLink});
   }
   SetOutcome outcome(wanted, changes);
   outcome.created = options.create && Missing(context);
   if (outcome.created && options.dry_run) {
     outcome.Apply(Settings());
-  } else if (!Save(context, options, outcome)) {
-    return kExitFailure;
+  } else if (std::optional<ActionFailure> failure = Save(context, options, outcome)) {
+    return *failure;
   }
   const bool changed = outcome.created || !outcome.changed.empty();
   context.saved = changed && !options.dry_run;

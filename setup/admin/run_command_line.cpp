@@ -20,17 +20,17 @@ using Action = CommandLine::Action;
 int RunAction(const CommandLine& line, CommandContext& context) {
   switch (line.action) {
     case Action::Show:
-      return ShowSettings(context, line.json);
+      return Told(context, ShowSettings(context, line.json));
     case Action::Get:
-      return GetSetting(context, line.get, line.json);
+      return Told(context, GetSetting(context, line.get, line.json));
     case Action::Check:
-      return CheckSettings(context, line.json);
+      return Told(context, CheckSettings(context, line.json));
     case Action::Set:
-      return SetSettings(context, line.changes,
-                         {.json = line.json,
-                          .dry_run = line.dry_run,
-                          .create = line.create,
-                          .backup = line.backup});
+      return Told(context, SetSettings(context, line.changes,
+                                       {.json = line.json,
+                                        .dry_run = line.dry_run,
+                                        .create = line.create,
+                                        .backup = line.backup}));
     default:
       return kExitFailure;
   }
