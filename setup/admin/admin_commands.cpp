@@ -70,12 +70,16 @@ bool DanglingLink(CommandContext& context) {
 
 // The eight settings as one JSON object, its lines indented by `indent`.
 std::string JsonSettings(const Settings& settings, const std::string& indent) {
-  std::string json = "{\n";
-  for (int n = 1; n <= kSettingCount; ++n) {
-    json += indent + "  \"" + std::string(SettingKey(n)) + "\": " + JsonText(settings[n]);
-    json += n < kSettingCount ? ",\n" : "\n";
-  }
-  return json + indent + "}";
+  JsonObject json(indent);
+  for (int n = 1; n <= kSettingCount; ++n) json.Add(SettingKey(n), JsonText(settings[n]));
+  return json.Text();
+}
+
+// The JSON names of settings, as a JSON array.
+std::string JsonNames(const std::vector<int>& settings) {
+  std::vector<std::string> names;
+  for (int n : settings) names.push_back(JsonText(SettingKey(n)));
+  return JsonList(names);
 }
 
 std::string Quoted(CommandContext& context, const std::string& value) {
@@ -172,17 +176,16 @@ std::optional<ActionFailure> Save(CommandContext& context, const SetOptions& opt
 }
 
 void WriteJson(CommandContext& context, const SetOptions& options, const SetOutcome& outcome) {
-  std::string names;
-  for (int n : outcome.changed) names += (names.empty() ? "" : ", ") + JsonText(SettingKey(n));
-  const bool changed = outcome.created || !outcome.changed.empty();
-  context.out << "{\n  \"changed\": " << (changed ? "true" : "false")
-              << ",\n  \"dry_run\": " << (options.dry_run ? "true" : "false")
-              << ",\n  \"created\": " << (outcome.created ? "true" : "false")
-              << ",\n  \"backup_file\": "
-              << (outcome.backup.empty() ? "null" : JsonBytes(outcome.backup))
-              << ",\n  \"changed_settings\": [" << names << "]"
-              << ",\n  \"before\": " << JsonSettings(outcome.before, "  ")
-              << ",\n  \"after\": " << JsonSettings(outcome.after, "  ") << "\n}\n";
+  context.out << JsonObject()
+                     .Add("changed", JsonTruth(outcome.created || !outcome.changed.empty()))
+                     .Add("dry_run", JsonTruth(options.dry_run))
+                     .Add("created", JsonTruth(outcome.created))
+                     .Add("backup_file", outcome.backup.empty() ? "null" : JsonBytes(outcome.backup))
+                     .Add("changed_settings", JsonNames(outcome.changed))
+                     .Add("before", JsonSettings(outcome.before, "  "))
+                     .Add("after", JsonSettings(outcome.after, "  "))
+                     .Text()
+              << "\n";
 }
 
 void WriteText(CommandContext& context, const SetOptions& options, const SetOutcome& outcome) {
@@ -245,8 +248,13 @@ ActionResult CheckSettings(CommandContext& context, bool json) {
   const std::string failure = end != nullptr ? FailureText(*end) : "";
   const Settings* settings = std::get_if<Settings>(&loaded);
   if (!settings && json) {
-    context.out << "{\n  \"loads\": false,\n  \"failure\": " << JsonText(failure)
-                << ",\n  \"survives_save\": false,\n  \"changed_by_save\": []\n}\n";
+    context.out << JsonObject()
+                       .Add("loads", JsonTruth(false))
+                       .Add("failure", JsonText(failure))
+                       .Add("survives_save", JsonTruth(false))
+                       .Add("changed_by_save", JsonList({}))
+                       .Text()
+                << "\n";
     return kExitFailure;
   }
   if (!settings) {
@@ -255,11 +263,13 @@ ActionResult CheckSettings(CommandContext& context, bool json) {
   }
   const std::vector<int> changed = SettingsChangedBySave(*settings);
   if (json) {
-    std::string names;
-    for (int n : changed) names += (names.empty() ? "" : ", ") + JsonText(SettingKey(n));
-    context.out << "{\n  \"loads\": true,\n  \"failure\": null,\n  \"survives_save\": "
-                << (changed.empty() ? "true" : "false") << ",\n  \"changed_by_save\": [" << names
-                << "]\n}\n";
+    context.out << JsonObject()
+                       .Add("loads", JsonTruth(true))
+                       .Add("failure", "null")
+                       .Add("survives_save", JsonTruth(changed.empty()))
+                       .Add("changed_by_save", JsonNames(changed))
+                       .Text()
+                << "\n";
     return changed.empty() ? kExitNormal : kExitFailure;
   }
   context.out << name << ": loads\n";

@@ -140,6 +140,23 @@ std::string JsonBytes(std::string_view bytes) {
   return json + "\"";
 }
 
+JsonObject& JsonObject::Add(std::string_view name, std::string_view value) {
+  if (!members_.empty()) members_ += ",\n";
+  members_ += indent_ + "  " + JsonText(name) + ": ";
+  members_ += value;
+  return *this;
+}
+
+std::string JsonTruth(bool value) {
+  return value ? "true" : "false";
+}
+
+std::string JsonList(const std::vector<std::string>& values) {
+  std::string list = "[";
+  for (const std::string& value : values) list += (list.size() > 1 ? ", " : "") + value;
+  return list + "]";
+}
+
 std::string ShownArgument(std::string_view text, bool utf8) {
   std::string shown;
   for (std::size_t at = 0; at < text.size();) {
