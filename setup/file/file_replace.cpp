@@ -196,9 +196,10 @@ bool FolderKeepsEntries(FileSystem& files, const std::string& file) {
   return files.GetFlags(fd, flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
-// Where no new file can be made beside the old one, the old one itself is written.
+// Where no new file can be made beside the old one, the old one itself is written: so
+// too where others have taken every name a temporary file of this run could have.
 bool NoRoomForTemporary(int error) {
-  return error == EACCES || error == EPERM || NoRoom(error);
+  return error == EACCES || error == EPERM || error == EEXIST || NoRoom(error);
 }
 
 // `old_file` is the locked file at `path`, `old` its status.

@@ -649,6 +649,23 @@ TEST(ReplaceFileTest, TheNextSaveRemovesTheTemporaryFilesNoRunHolds) {
   EXPECT_EQ(EntryNames("."), kept);
 }
 
+// Every name a temporary file of this run could take is taken by others (folders here,
+// which no clean-up removes): the file is written in place, and theirs are left alone.
+TEST(ReplaceFileTest, TemporaryNamesAllTakenByOthersSaveInPlace) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, kOld);
+  const auto own = static_cast<std::uint32_t>(::getpid());
+  std::vector<std::string> entries = {kFile};
+  for (std::uint32_t attempt = 0; attempt < 1000; ++attempt) {
+    entries.push_back(TemporaryName(kFile, {own, attempt}));
+    ASSERT_EQ(::mkdir(entries.back().c_str(), 0755), 0);
+  }
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(EntryNames("."), entries);
+}
+
 // The temporary name is read back as it was made, and only that spelling is one.
 TEST(TemporaryNameTest, ANameMadeIsReadBackAndNoOtherIs) {
   const TemporaryMaker makers[] = {{0, 0}, {1, 17}, {0xdeadbeef, 4294967295u}, {0x7fffffff, 10}};

@@ -11,7 +11,7 @@ namespace dornake {
 
 namespace {
 
-// Names taken by others are skipped; a folder where this many are taken is refused.
+// Names taken by others are passed over; after this many the creation gives EEXIST.
 constexpr std::uint32_t kNameAttempts = 1000;
 
 std::string Stem(const std::string& target) {
