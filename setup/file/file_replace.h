@@ -41,9 +41,9 @@ struct SaveRules {
 // do: one in a folder that refuses new entries, one with a second name (a hard link), and
 // one whose owner, group, extended or chattr attributes the new file could not be given,
 // one in a folder that would keep the new file's name for ever (chattr +a), one where no
-// new file can be made (no room, no free inode, no permission, no free name), one the rename can't
-// replace (a mount point). A file with no write permission for anyone is refused to root
-// as well. A file the user may not write is still read: `new_bytes` decides, and nothing
+// new file can be made or written (no room, no free inode, no permission, no free name),
+// one the rename can't replace (a mount point). A file with no write permission for
+// anyone is refused to root as well. A file the user may not write is still read: `new_bytes` decides, and nothing
 // to write is no failure.
 //
 // Runs that save the same file take turns: each holds exclusive locks on the old file
