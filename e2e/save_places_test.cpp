@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -251,11 +252,16 @@ TEST(SaveLeftoversTest, ASaveKilledBeforeItsRenameLeavesAFileTheNextSaveRemoves)
   ASSERT_FALSE(leftover.empty()) << "the save never wrote its new file";
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
 
+  // A save still going holds its temporary file locked, whatever its process id says.
   char own[32];
   std::snprintf(own, sizeof own, ".DORNAKE.CFG.%x-0", static_cast<unsigned>(::getpid()));
   folder.Write(own, "a save of a process still running");
+  const int held = ::open(folder.File(own).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
   folder.Write(".DORNAKE.CFG.keep", "not of the program's naming");
   const testing::ProgramRun next = Set(folder.path().string(), "2=1 Main St");
+  ::close(held);
   EXPECT_EQ(next.exit_status, 0) << next.err;
   SettingTexts expected = kFixtureSettings;
   expected[1] = "1 Main St";

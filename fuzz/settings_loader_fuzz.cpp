@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 
 #include "console/model/failure.h"
@@ -50,7 +51,19 @@ void Check(bool holds, const char* what) {
 constexpr int kFd = 7;
 
 // DORNAKE.CFG in memory, handed out in reads of a chosen size; every other call fails.
-class MemoryFileSystem final : public dornake::FileSystem {
+// Every call of the table fails the run, but for those the load makes.
+class LoadOnlyCalls : public dornake::FileSystem {
+ public:
+#define DORNAKE_REFUSED_CALL(type, name, logged, parameters, arguments) \
+  type name parameters override {                                      \
+    static_cast<void>(std::forward_as_tuple arguments);                \
+    Fail("made a call that a load never makes: " logged);              \
+  }
+  DORNAKE_FILE_CALLS(DORNAKE_REFUSED_CALL)
+#undef DORNAKE_REFUSED_CALL
+};
+
+class MemoryFileSystem final : public LoadOnlyCalls {
  public:
   MemoryFileSystem(std::string_view file, std::size_t chunk) : file_(file), chunk_(chunk) {}
 
@@ -90,8 +103,6 @@ class MemoryFileSystem final : public dornake::FileSystem {
     return FileStatus(kFd, status);
   }
   ssize_t Write(int, std::span<const std::uint8_t>) override { Fail("wrote while loading"); }
-  int Sync(int) override { Fail("flushed while loading"); }
-  int Truncate(int, off_t) override { Fail("truncated while loading"); }
   int FileStatus(int, struct stat& status) override {
     status = {};
     status.st_mode = S_IFREG | 0644;
@@ -99,41 +110,18 @@ class MemoryFileSystem final : public dornake::FileSystem {
     status.st_size = static_cast<off_t>(file_.size());
     return 0;
   }
-  int ChangeMode(int, mode_t) override { Fail("changed a mode while loading"); }
-  int ChangeOwner(int, uid_t, gid_t) override { Fail("changed an owner while loading"); }
   int LinkStatus(const std::string&, struct stat&) override { return -ENOSYS; }
   int ReadLink(const std::string&, std::string&) override { return -ENOSYS; }
-  int Rename(const std::string&, const std::string&) override { Fail("renamed while loading"); }
-  int Unlink(const std::string&) override { Fail("removed a file while loading"); }
   ssize_t WriteAt(int, std::span<const std::uint8_t>, off_t) override {
     Fail("wrote while loading");
   }
-  int Reserve(int, off_t) override { Fail("reserved room while loading"); }
   int SizeLimit(rlim_t&) override { Fail("asked the size limit while loading"); }
   ssize_t ReadAt(int, std::span<std::uint8_t>, off_t) override { Fail("read at an offset"); }
-  int LockRecord(int, bool) override { Fail("locked the file while loading"); }
-  int UnlockRecord(int) override { Fail("unlocked the file while loading"); }
-  int LockWhole(int, bool) override { Fail("locked the file while loading"); }
-  int GetFlags(int, int&) override { Fail("read the attributes while loading"); }
-  int SetFlags(int, int) override { Fail("set the attributes while loading"); }
-  int ListFolder(const std::string&, std::vector<std::string>&) override {
-    Fail("listed the folder while loading");
-  }
-  int ProcessExists(std::uint32_t) override { Fail("looked for a process while loading"); }
+  int Duplicate(int) override { Fail("duplicated a descriptor while loading"); }
   std::int64_t Milliseconds() override { Fail("read the clock while loading"); }
   void Sleep(std::int64_t) override { Fail("slept while loading"); }
-  int ListAttributes(int, std::string&) override { Fail("listed attributes while loading"); }
-  int GetAttribute(int, const std::string&, std::string&) override {
-    Fail("read an attribute while loading");
-  }
-  int SetAttribute(int, const std::string&, const std::string&) override {
-    Fail("set an attribute while loading");
-  }
-  int RemoveAttribute(int, const std::string&) override {
-    Fail("removed an attribute while loading");
-  }
-  int RenameNew(const std::string&, const std::string&) override { Fail("renamed while loading"); }
   std::uint32_t ProcessId() override { return 1; }
+  uid_t EffectiveUser() override { return 0; }
 
  private:
   std::string_view file_;

@@ -14,8 +14,8 @@ std::string_view FailureWords(int number) {
   }
 }
 
-void ReportFailure(Failure failure, FailureSite site) {
-  ReportFailure(static_cast<int>(failure), site);
+void ReportFailure(Failure failure, FailureSite site, int error) {
+  throw RunEnd{RunEnd::Kind::Failure, static_cast<int>(failure), site, error};
 }
 
 void ReportFailure(int failure_number, FailureSite site) {

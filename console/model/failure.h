@@ -54,9 +54,12 @@ struct RunEnd {
   Kind kind = Kind::Normal;
   int failure = 0;
   FailureSite site;
+  // The errno of the call that failed, carried to whoever tells the failure; 0 when no
+  // call failed (a short file, a mode that lets no one write).
+  int error = 0;
 };
 
-[[noreturn]] void ReportFailure(Failure failure, FailureSite site);
+[[noreturn]] void ReportFailure(Failure failure, FailureSite site, int error = 0);
 [[noreturn]] void ReportFailure(int failure_number, FailureSite site);
 // The entry line has already put the cursor at the end of its text.
 [[noreturn]] void BreakRun();

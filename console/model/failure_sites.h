@@ -44,6 +44,8 @@ namespace dornake {
   X(kLockWhole, 0x1024, 0x0481)             \
   X(kLockWaitOver, 0x1025, 0x049F)          \
   X(kNoWriteBit, 0x1026, 0x04BD)            \
+  X(kLinkRefused, 0x1027, 0x04DA)           \
+  X(kCreateThroughLink, 0x1028, 0x04F8)     \
   /* The entry line and the single key. */  \
   X(kEntryInputEnded, 0x1107, 0x0214)       \
   X(kEntryInputFailed, 0x1108, 0x0236)      \

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <variant>
 
 #include "console/model/failure.h"
 #include "console/model/failure_sites.h"
@@ -18,34 +19,39 @@ namespace dornake {
 
 namespace {
 
-// The failure's words, and the system's reason where a call failed with one.
-// A file refused for its mode alone failed no call: its reason is the mode's.
-std::string FailureText(CommandContext& context, const RunEnd& end) {
-  std::string reason = context.files.ReasonFor(end.failure);
-  if (reason.empty() && end.site == failure_site::kNoWriteBit) {
-    reason = "its mode lets no one write it";
+// Why a failure happened: the errno of the call that failed, or what the step refused.
+std::string Reason(const RunEnd& end) {
+  if (end.site == failure_site::kNoWriteBit) return "its mode lets no one write it";
+  if (end.site == failure_site::kLockWaitOver) return "another program holds a lock on it";
+  if (end.site == failure_site::kLinkRefused) {
+    return "a link in a folder anyone may write, neither the saver's nor the folder owner's";
   }
+  if (end.site == failure_site::kCreateThroughLink) {
+    return "a link to a missing file, and no file is made at the end of a link";
+  }
+  return end.error == 0 ? "" : std::strerror(end.error);
+}
+
+// The failure's words, and the reason beside them where there is one.
+std::string FailureText(const RunEnd& end) {
+  const std::string reason = Reason(end);
   return std::string(FailureWords(end.failure)) + (reason.empty() ? "" : " (" + reason + ")");
 }
 
-// The settings as the interactive run loads them, or nothing and the failure's words.
-std::optional<Settings> Load(CommandContext& context, std::string& failure) {
+// The settings as the interactive run loads them, or how the load ended.
+std::variant<Settings, RunEnd> Load(CommandContext& context) {
   Settings settings;
-  context.files.Forget();
   try {
     LoadSettings(settings, context.files, context.path);
   } catch (const RunEnd& end) {
-    failure = FailureText(context, end);
-    return std::nullopt;
+    return end;
   }
   return settings;
 }
 
-std::optional<Settings> Load(CommandContext& context) {
-  std::string failure;
-  std::optional<Settings> settings = Load(context, failure);
-  if (!settings) Complain(context, context.file_name + ": " + failure);
-  return settings;
+// A load or save that failed, as the user reads it.
+ActionFailure FailureOf(const CommandContext& context, const RunEnd& end) {
+  return {end.site, end.error, {context.file_name + ": " + FailureText(end)}};
 }
 
 // Whether the file is missing, and not a link to a missing file: what --create makes.
@@ -54,42 +60,35 @@ bool Missing(CommandContext& context) {
   return context.files.LinkStatus(context.path, status) == -ENOENT;
 }
 
-// A path as JSON: its bytes as they are (a path is UTF-8 on a UTF-8 system), escaped.
-std::string JsonPath(std::string_view path) {
-  std::string json = "\"";
-  for (const char c : path) {
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-      json += escape;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
+// A symbolic link to a missing file, through which --create makes nothing, dry run or not.
+bool DanglingLink(CommandContext& context) {
+  struct stat status {};
+  return context.files.LinkStatus(context.path, status) == 0 && S_ISLNK(status.st_mode) &&
+         context.files.PathStatus(context.path, status) == -ENOENT;
 }
 
 // The eight settings as one JSON object, its lines indented by `indent`.
 std::string JsonSettings(const Settings& settings, const std::string& indent) {
-  std::string json = "{\n";
-  for (int n = 1; n <= kSettingCount; ++n) {
-    json += indent + "  \"" + std::string(SettingKey(n)) + "\": " + JsonText(settings[n]);
-    json += n < kSettingCount ? ",\n" : "\n";
-  }
-  return json + indent + "}";
+  JsonObject json(indent);
+  for (int n = 1; n <= kSettingCount; ++n) json.Add(SettingKey(n), JsonText(settings[n]));
+  return json.Text();
+}
+
+// The JSON names of settings, as a JSON array.
+std::string JsonNames(const std::vector<int>& settings) {
+  std::vector<std::string> names;
+  for (int n : settings) names.push_back(JsonText(SettingKey(n)));
+  return JsonList(names);
 }
 
 std::string Quoted(CommandContext& context, const std::string& value) {
   return "\"" + ShownSetting(value, context.utf8) + "\"";
 }
 
-// The refusal of every change that cannot be stored; true when there was none.
-bool AllStorable(CommandContext& context, const Settings& wanted,
-                 const std::vector<SettingChange>& changes) {
-  bool storable = true;
+// The refusal of every change that cannot be stored; none when each can.
+std::vector<std::string> Refusals(CommandContext& context, const Settings& wanted,
+                                  const std::vector<SettingChange>& changes) {
+  std::vector<std::string> refusals;
   for (const SettingChange& change : changes) {
     std::string reason;
     const Cp437Value value = Cp437FromArgument(change.value, change.utf8 || context.utf8);
@@ -101,16 +100,110 @@ bool AllStorable(CommandContext& context, const Settings& wanted,
     } else {
       continue;
     }
-    Complain(context, std::string(SettingKey(change.number)) + ": refused: " + reason);
-    storable = false;
+    refusals.push_back(std::string(SettingKey(change.number)) + ": refused: " + reason);
   }
-  if (!storable) return false;
+  if (!refusals.empty()) return refusals;
   // Each value comes back alone; the values together must too.
   for (int n : SettingsChangedBySave(wanted)) {
-    Complain(context, std::string(SettingKey(n)) + ": refused: a save would not keep it as it is");
-    storable = false;
+    refusals.push_back(std::string(SettingKey(n)) + ": refused: a save would not keep it as it is");
   }
-  return storable;
+  return refusals;
+}
+
+using KeepOld = std::function<bool(int, const struct stat&)>;
+
+// What --set found and made of the file.
+struct SetOutcome {
+  SetOutcome(const Settings& wanted_values, const std::vector<SettingChange>& given)
+      : wanted(wanted_values), changes(given) {}
+
+  const Settings& wanted;
+  const std::vector<SettingChange>& changes;
+  Settings before;
+  Settings after;
+  std::vector<int> changed;
+  bool created = false;
+  std::string backup;  // the backup's name as the messages give it, once made
+
+  void Apply(const Settings& current) {
+    before = current;
+    after = current;
+    for (const SettingChange& given : changes) after[given.number] = wanted[given.number];
+    changed.clear();
+    for (int n = 1; n <= kSettingCount; ++n) {
+      if (after[n] != before[n]) changed.push_back(n);
+    }
+  }
+};
+
+// Judges the change under the save's lock and saves it; the backup is made under the
+// same lock, once the save is known to be possible, from the old file's own descriptor.
+// The failure of the save or of the backup, or none.
+std::optional<ActionFailure> Save(CommandContext& context, const SetOptions& options,
+                                  SetOutcome& outcome) {
+  const SettingsChange change = [&](const Settings& current,
+                                    bool making) -> std::optional<Settings> {
+    outcome.created = making;
+    outcome.Apply(current);
+    if (!outcome.created && outcome.changed.empty()) return std::nullopt;
+    return outcome.after;
+  };
+  int backup_error = 0;
+  const KeepOld keep_old = [&](int fd, const struct stat& old) {
+    const Backup backup =
+        KeepBackup(context.files, fd, old, context.path, context.now());
+    backup_error = backup.error;
+    // Beside the file, named as the file is named in messages.
+    if (!backup.name.empty())
+      outcome.backup = JoinPath(DirectoryOf(context.file_name), BaseNameOf(backup.name));
+    return backup.error == 0;
+  };
+  try {
+    // A file another program makes meanwhile is changed as any other, not replaced.
+    UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change,
+                   !options.dry_run, options.create,
+                   options.backup && !options.dry_run ? keep_old : KeepOld(), context.path);
+  } catch (const RunEnd& end) {
+    ActionFailure failure = FailureOf(context, end);
+    if (!outcome.backup.empty()) failure.lines.push_back("the old one kept as " + outcome.backup);
+    return failure;
+  }
+  if (backup_error == 0) return std::nullopt;
+  return ActionFailure{{},
+                       backup_error,
+                       {context.file_name + ": no backup made (" + std::strerror(backup_error) +
+                        "): nothing written"}};
+}
+
+void WriteJson(CommandContext& context, const SetOptions& options, const SetOutcome& outcome) {
+  context.out << JsonObject()
+                     .Add("changed", JsonTruth(outcome.created || !outcome.changed.empty()))
+                     .Add("dry_run", JsonTruth(options.dry_run))
+                     .Add("created", JsonTruth(outcome.created))
+                     .Add("backup_file", outcome.backup.empty() ? "null" : JsonBytes(outcome.backup))
+                     .Add("changed_settings", JsonNames(outcome.changed))
+                     .Add("before", JsonSettings(outcome.before, "  "))
+                     .Add("after", JsonSettings(outcome.after, "  "))
+                     .Text()
+              << "\n";
+}
+
+void WriteText(CommandContext& context, const SetOptions& options, const SetOutcome& outcome) {
+  const std::string name = ShownArgument(context.file_name, context.utf8);
+  for (int n : outcome.changed) {
+    context.out << NumberedName(n) << ": " << Quoted(context, outcome.before[n]) << " -> "
+                << Quoted(context, outcome.after[n]) << "\n";
+  }
+  if (!outcome.created && outcome.changed.empty()) {
+    context.out << name << " already holds these settings: nothing written\n";
+  } else if (options.dry_run) {
+    context.out << "dry run: " << name << (outcome.created ? " not created\n" : " not written\n");
+  } else {
+    context.out << name << (outcome.created ? " created\n" : " saved\n");
+    if (!outcome.backup.empty()) {
+      context.out << "the old one kept as " << ShownArgument(outcome.backup, context.utf8) << "\n";
+    }
+  }
 }
 
 }  // namespace
@@ -119,40 +212,55 @@ void Complain(CommandContext& context, std::string_view message) {
   context.err << ProgramName << ": " << ShownArgument(message, context.utf8) << "\n";
 }
 
-int ShowSettings(CommandContext& context, ShowFormat format) {
-  const std::optional<Settings> settings = Load(context);
-  if (!settings) return kExitFailure;
+int Told(CommandContext& context, const ActionResult& result) {
+  const ActionFailure* failure = std::get_if<ActionFailure>(&result);
+  if (failure == nullptr) return std::get<int>(result);
+  for (const std::string& line : failure->lines) Complain(context, line);
+  return failure->status;
+}
+
+ActionResult ShowSettings(CommandContext& context, ShowFormat format) {
+  const std::variant<Settings, RunEnd> loaded = Load(context);
+  if (const RunEnd* end = std::get_if<RunEnd>(&loaded)) return FailureOf(context, *end);
+  const Settings& settings = std::get<Settings>(loaded);
   if (format == ShowFormat::Json) {
-    context.out << JsonSettings(*settings, "") << "\n";
+    context.out << JsonSettings(settings, "") << "\n";
     return kExitNormal;
   }
   if (format == ShowFormat::Shell) {
     for (int n = 1; n <= kSettingCount; ++n) {
-      context.out << SettingKey(n) << "=" << ShellText((*settings)[n], context.utf8) << "\n";
+      context.out << SettingKey(n) << "=" << ShellText(settings[n], context.utf8) << "\n";
     }
     return kExitNormal;
   }
   for (int n = 1; n <= kSettingCount; ++n) {
-    context.out << NumberedName(n) << ": " << ShownSetting((*settings)[n], context.utf8) << "\n";
+    context.out << NumberedName(n) << ": " << ShownSetting(settings[n], context.utf8) << "\n";
   }
   return kExitNormal;
 }
 
-int GetSetting(CommandContext& context, int number, bool json) {
-  const std::optional<Settings> settings = Load(context);
-  if (!settings) return kExitFailure;
-  const std::string& value = (*settings)[number];
+ActionResult GetSetting(CommandContext& context, int number, bool json) {
+  const std::variant<Settings, RunEnd> loaded = Load(context);
+  if (const RunEnd* end = std::get_if<RunEnd>(&loaded)) return FailureOf(context, *end);
+  const std::string& value = std::get<Settings>(loaded)[number];
   context.out << (json ? JsonText(value) : ShownSetting(value, context.utf8)) << "\n";
   return kExitNormal;
 }
 
-int CheckSettings(CommandContext& context, bool json) {
+ActionResult CheckSettings(CommandContext& context, bool json) {
   const std::string name = ShownArgument(context.file_name, context.utf8);
-  std::string failure;
-  const std::optional<Settings> settings = Load(context, failure);
+  const std::variant<Settings, RunEnd> loaded = Load(context);
+  const RunEnd* end = std::get_if<RunEnd>(&loaded);
+  const std::string failure = end != nullptr ? FailureText(*end) : "";
+  const Settings* settings = std::get_if<Settings>(&loaded);
   if (!settings && json) {
-    context.out << "{\n  \"loads\": false,\n  \"failure\": " << JsonText(failure)
-                << ",\n  \"survives_save\": false,\n  \"changed_by_save\": []\n}\n";
+    context.out << JsonObject()
+                       .Add("loads", JsonTruth(false))
+                       .Add("failure", JsonText(failure))
+                       .Add("survives_save", JsonTruth(false))
+                       .Add("changed_by_save", JsonList({}))
+                       .Text()
+                << "\n";
     return kExitFailure;
   }
   if (!settings) {
@@ -161,11 +269,13 @@ int CheckSettings(CommandContext& context, bool json) {
   }
   const std::vector<int> changed = SettingsChangedBySave(*settings);
   if (json) {
-    std::string names;
-    for (int n : changed) names += (names.empty() ? "" : ", ") + JsonText(SettingKey(n));
-    context.out << "{\n  \"loads\": true,\n  \"failure\": null,\n  \"survives_save\": "
-                << (changed.empty() ? "true" : "false") << ",\n  \"changed_by_save\": [" << names
-                << "]\n}\n";
+    context.out << JsonObject()
+                       .Add("loads", JsonTruth(true))
+                       .Add("failure", "null")
+                       .Add("survives_save", JsonTruth(changed.empty()))
+                       .Add("changed_by_save", JsonNames(changed))
+                       .Text()
+                << "\n";
     return changed.empty() ? kExitNormal : kExitFailure;
   }
   context.out << name << ": loads\n";
@@ -177,92 +287,35 @@ int CheckSettings(CommandContext& context, bool json) {
   return changed.empty() ? kExitNormal : kExitFailure;
 }
 
-int SetSettings(CommandContext& context, const std::vector<SettingChange>& changes,
-                const SetOptions& options) {
+ActionResult SetSettings(CommandContext& context, const std::vector<SettingChange>& changes,
+                         const SetOptions& options) {
   // Values are refused before the file is read: what can be stored does not depend on it.
   Settings wanted;
   for (const SettingChange& change : changes) {
     wanted[change.number] =
         Cp437FromArgument(change.value, change.utf8 || context.utf8).bytes.value_or("");
   }
-  if (!AllStorable(context, wanted, changes)) return kExitUsage;
-
-  bool create = options.create && Missing(context);
-  Settings before;
-  Settings after;
-  std::vector<int> changed;
-  const auto apply = [&](const Settings& current) {
-    before = current;
-    after = current;
-    for (const SettingChange& given : changes) after[given.number] = wanted[given.number];
-    changed.clear();
-    for (int n = 1; n <= kSettingCount; ++n) {
-      if (after[n] != before[n]) changed.push_back(n);
-    }
-  };
-  std::string backup;
-  int backup_error = 0;
-  if (create && options.dry_run) {
-    apply(Settings());
-  } else {
-    // Judged, and the backup made, under the save's lock: the backup holds exactly what
-    // the save replaces.
-    const SettingsChange change = [&](const Settings& current) -> std::optional<Settings> {
-      apply(current);
-      if (create) return after;
-      if (changed.empty()) return std::nullopt;
-      if (options.backup && !options.dry_run) {
-        backup = KeepBackup(context.files, context.path, context.now(), backup_error);
-        if (backup.empty()) return std::nullopt;
-      }
-      return after;
-    };
-    context.files.Forget();
-    try {
-      // A file another program makes meanwhile is changed as any other, not replaced.
-      UpdateSettings(context.files, LockWait{context.lock_wait_milliseconds, {}}, change,
-                     !options.dry_run, options.create ? &create : nullptr, context.path);
-    } catch (const RunEnd& end) {
-      Complain(context, context.file_name + ": " + FailureText(context, end));
-      return kExitFailure;
-    }
-    if (backup_error != 0) {
-      Complain(context, context.file_name + ": no backup made (" + std::strerror(backup_error) +
-                            "): nothing written");
-      return kExitFailure;
-    }
-    // Beside the file, named as the file is named in messages.
-    if (!backup.empty()) backup = JoinPath(DirectoryOf(context.file_name), BaseNameOf(backup));
+  if (std::vector<std::string> refusals = Refusals(context, wanted, changes); !refusals.empty()) {
+    return ActionFailure{{}, 0, std::move(refusals), kExitUsage};
   }
-  context.saved = (create || !changed.empty()) && !options.dry_run;
-
+  if (options.create && DanglingLink(context)) {
+    return FailureOf(context, RunEnd{RunEnd::Kind::Failure,
+                                     static_cast<int>(Failure::PathFileAccessError),
+                                     failure_site::kCreateThroughLink});
+  }
+  SetOutcome outcome(wanted, changes);
+  outcome.created = options.create && Missing(context);
+  if (outcome.created && options.dry_run) {
+    outcome.Apply(Settings());
+  } else if (std::optional<ActionFailure> failure = Save(context, options, outcome)) {
+    return *failure;
+  }
+  const bool changed = outcome.created || !outcome.changed.empty();
+  context.saved = changed && !options.dry_run;
   if (options.json) {
-    std::string names;
-    for (int n : changed)
-      names += (names.empty() ? "\"" : ", \"") + std::string(SettingKey(n)) + "\"";
-    context.out << "{\n  \"changed\": " << (create || !changed.empty() ? "true" : "false")
-                << ",\n  \"dry_run\": " << (options.dry_run ? "true" : "false")
-                << ",\n  \"created\": " << (create ? "true" : "false")
-                << ",\n  \"backup_file\": " << (backup.empty() ? "null" : JsonPath(backup))
-                << ",\n  \"changed_settings\": [" << names << "]"
-                << ",\n  \"before\": " << JsonSettings(before, "  ")
-                << ",\n  \"after\": " << JsonSettings(after, "  ") << "\n}\n";
-    return kExitNormal;
-  }
-  const std::string name = ShownArgument(context.file_name, context.utf8);
-  for (int n : changed) {
-    context.out << NumberedName(n) << ": " << Quoted(context, before[n]) << " -> "
-                << Quoted(context, after[n]) << "\n";
-  }
-  if (!create && changed.empty()) {
-    context.out << name << " already holds these settings: nothing written\n";
-  } else if (options.dry_run) {
-    context.out << "dry run: " << name << (create ? " not created\n" : " not written\n");
+    WriteJson(context, options, outcome);
   } else {
-    context.out << name << (create ? " created\n" : " saved\n");
-    if (!backup.empty()) {
-      context.out << "the old one kept as " << ShownArgument(backup, context.utf8) << "\n";
-    }
+    WriteText(context, options, outcome);
   }
   return kExitNormal;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -10,11 +13,25 @@ namespace dornake {
 // The name of the backup of `file` made at `now`, as Ansible's modules name theirs:
 // "DORNAKE.CFG.2026-12-25@19:30:00~" (local time); a second backup within the same
 // second is "DORNAKE.CFG.2026-12-25@19:30:00.1~", and so on.
-std::string BackupName(const std::string& file, std::time_t now, int attempt);
+std::string BackupName(const std::string& file, std::time_t now, std::uint64_t attempt);
 
-// Copies the bytes of `file` to a new file of that name beside it, with the old file's
-// permission bits, flushed to disk. Gives its name; or an empty name and `error` the
-// errno of what failed, and no backup left behind.
-std::string KeepBackup(FileSystem& files, const std::string& file, std::time_t now, int& error);
+// A backup made, or why none was.
+struct Backup {
+  std::string name;  // empty when none was made
+  int error = 0;     // the errno of the call that failed
+};
+
+// Copies the old file, open and locked at `old_fd` with status `old`, to a new file
+// beside `file`, flushed to disk: the bytes as the save's own descriptor reads them,
+// never the name opened again. The copy is made under a temporary name and takes the
+// backup's name only once whole; a name someone else has taken is passed over.
+//
+// It has the old file's owner and group where the saver may give them (root may), its
+// extended attributes (its ACL among them) and its permission bits without set-user-ID,
+// set-group-ID and sticky. It is never more readable than the old file: a group that
+// can't be kept gets no permission, and where the ACL can't be copied the folder's
+// default ACL is taken off and only the owner's permission is kept.
+Backup KeepBackup(FileSystem& files, int old_fd, const struct stat& old, const std::string& file,
+                  std::time_t now);
 
 }  // namespace dornake

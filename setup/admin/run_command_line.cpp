@@ -6,7 +6,6 @@
 #include "console/model/failure.h"
 #include "setup/admin/admin_commands.h"
 #include "setup/admin/command_line.h"
-#include "setup/admin/failure_reason.h"
 #include "setup/admin/option_table.h"
 #include "setup/admin/setting_names.h"
 #include "setup/admin/settings_json.h"
@@ -22,19 +21,19 @@ using Action = CommandLine::Action;
 int RunAction(const CommandLine& line, CommandContext& context) {
   switch (line.action) {
     case Action::Show:
-      return ShowSettings(context, line.shell  ? ShowFormat::Shell
-                                   : line.json ? ShowFormat::Json
-                                               : ShowFormat::Text);
+      return Told(context, ShowSettings(context, line.shell  ? ShowFormat::Shell
+                                                 : line.json ? ShowFormat::Json
+                                                             : ShowFormat::Text));
     case Action::Get:
-      return GetSetting(context, line.get, line.json);
+      return Told(context, GetSetting(context, line.get, line.json));
     case Action::Check:
-      return CheckSettings(context, line.json);
+      return Told(context, CheckSettings(context, line.json));
     case Action::Set:
-      return SetSettings(context, line.changes,
-                         {.json = line.json,
-                          .dry_run = line.dry_run,
-                          .create = line.create,
-                          .backup = line.backup});
+      return Told(context, SetSettings(context, line.changes,
+                                       {.json = line.json,
+                                        .dry_run = line.dry_run,
+                                        .create = line.create,
+                                        .backup = line.backup}));
     default:
       return kExitFailure;
   }
@@ -72,9 +71,8 @@ bool AddSetFrom(CommandLine& line, CommandLineSystem& system, CommandContext& co
 
 int RunCommandLine(std::span<const std::string> arguments, CommandLineSystem& system) {
   CommandLine line = ParseCommandLine(arguments);
-  ReasonFileSystem files(system.files);
   CommandContext context{
-      files, std::string(SettingsFileName), system.utf8, system.out, system.err, system.now};
+      system.files, std::string(SettingsFileName), system.utf8, system.out, system.err, system.now};
   switch (line.action) {
     case Action::UsageError:
       Complain(context, line.error);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/admin/backup_file.h"
 #include "setup/admin/command_line.h"
 #include "setup/admin/input_file.h"
 #include "setup/file/file_lock.h"
@@ -329,7 +330,7 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     std::string words;
   };
   const Fault faults[] = {
-      {"write", ENOSPC, "Disk full (No space left on device)"},
+      {"write", EFBIG, "Disk full (File too large)"},
       {"fsync", EIO, "Device I/O error (Input/output error)"},
       {"rename", EROFS, "Permission denied (Read-only file system)"},
       {"open-write", EACCES, "Path/File access error (Permission denied)"},
@@ -884,6 +885,61 @@ TEST_F(RunCommandLineTest, ShowInTheShellsFormatQuotesEveryValue) {
     EXPECT_EQ(outcome.status, 2) << arguments.back();
     EXPECT_EQ(outcome.err, "dornake-setup: " + message + "\n" + kTry);
   }
+}
+
+// Names of backups made by someone else in the same second, however many, are passed
+// over: none is a reason to refuse the save, and none is touched.
+TEST_F(RunCommandLineTest, BackupNamesTakenBySomeoneElseArePassedOver) {
+  WriteBytes("DORNAKE.CFG", kAcme);
+  std::vector<std::string> entries = {"DORNAKE.CFG"};
+  for (int taken = 0; taken < 150; ++taken) {
+    const std::string name = BackupName("DORNAKE.CFG", now_, static_cast<std::uint64_t>(taken));
+    WriteBytes(name, "someone else's");
+    entries.push_back(name);
+  }
+  const Outcome outcome = Run({"--set", "7=.06", "--backup"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string made = BackupName("DORNAKE.CFG", now_, 150);
+  EXPECT_TRUE(outcome.out.ends_with("the old one kept as " + made + "\n")) << outcome.out;
+  EXPECT_EQ(ReadFileBytes(made), kAcme);
+  EXPECT_EQ(ReadFileBytes(BackupName("DORNAKE.CFG", now_, 149)), "someone else's");
+  entries.push_back(made);
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(testing::EntryNames("."), entries);
+}
+
+// The backup is the bytes the save read under its lock: a file renamed over the name
+// meanwhile (by the folder's owner, say) is not what it copies.
+TEST_F(RunCommandLineTest, TheBackupCopiesTheLockedFileNotTheNameOpenedAgain) {
+  WriteBytes("DORNAKE.CFG", kAcme);
+  WriteBytes("swapped", "someone else's bytes\r\n");
+  testing::FaultyFileSystem faulty(RealFileSystem());
+  // Swapped once the file is open and locked, before the load reads it.
+  faulty.BeforeFirst("pread", [] { ASSERT_EQ(::rename("swapped", "DORNAKE.CFG"), 0); });
+  std::ostringstream out, err;
+  CommandLineSystem system = SystemOver(faulty, out, err);
+  const std::vector<std::string> set = {"--set", "7=.06", "--backup"};
+  EXPECT_EQ(RunCommandLine(set, system), 0) << err.str();
+  EXPECT_EQ(ReadFileBytes(BackupName("DORNAKE.CFG", 0, 0)), kAcme);
+}
+
+// A save that fails once its backup is made says so, and names the backup it left.
+TEST_F(RunCommandLineTest, ASaveThatFailsAfterItsBackupNamesTheBackup) {
+  WriteBytes("DORNAKE.CFG", kAcme);
+  testing::FaultyFileSystem faulty(RealFileSystem());
+  faulty.FailEvery("rename", EIO);
+  std::ostringstream out, err;
+  CommandLineSystem system = SystemOver(faulty, out, err);
+  const std::vector<std::string> set = {"--set", "7=.06", "--backup"};
+  const std::string backup = BackupName("DORNAKE.CFG", 0, 0);  // the time SystemOver gives
+  EXPECT_EQ(RunCommandLine(set, system), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "dornake-setup: DORNAKE.CFG: Device I/O error (Input/output error)\n"
+                       "dornake-setup: the old one kept as " +
+                           backup + "\n");
+  EXPECT_EQ(ReadFileBytes(backup), kAcme);
+  EXPECT_EQ(ReadFileBytes("DORNAKE.CFG"), kAcme);
+  EXPECT_EQ(testing::EntryNames("."), (std::vector<std::string>{"DORNAKE.CFG", backup}));
 }
 
 }  // namespace

@@ -56,6 +56,43 @@ std::string CodePointName(char32_t code) {
   return name;
 }
 
+// An ASCII character as it stands in a JSON string.
+void AppendJsonAscii(std::string& json, char c) {
+  switch (c) {
+    case '"':
+      json += "\\\"";
+      return;
+    case '\\':
+      json += "\\\\";
+      return;
+    case '\b':
+      json += "\\b";
+      return;
+    case '\f':
+      json += "\\f";
+      return;
+    case '\n':
+      json += "\\n";
+      return;
+    case '\r':
+      json += "\\r";
+      return;
+    case '\t':
+      json += "\\t";
+      return;
+    default:
+      break;
+  }
+  const auto byte = static_cast<std::uint8_t>(c);
+  if (byte < 0x20 || byte == 0x7F) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+    json += escape;
+  } else {
+    json += c;
+  }
+}
+
 }  // namespace
 
 std::string ShownSetting(std::string_view cp437, bool utf8) {
@@ -75,39 +112,10 @@ std::string JsonText(std::string_view cp437) {
   std::string json = "\"";
   for (char c : cp437) {
     const auto byte = static_cast<std::uint8_t>(c);
-    switch (c) {
-      case '"':
-        json += "\\\"";
-        continue;
-      case '\\':
-        json += "\\\\";
-        continue;
-      case '\b':
-        json += "\\b";
-        continue;
-      case '\f':
-        json += "\\f";
-        continue;
-      case '\n':
-        json += "\\n";
-        continue;
-      case '\r':
-        json += "\\r";
-        continue;
-      case '\t':
-        json += "\\t";
-        continue;
-      default:
-        break;
-    }
-    if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      json += escape;
-    } else if (byte >= 0x80) {
-      json += Cp437Glyph(byte);
+    if (byte < 0x80) {
+      AppendJsonAscii(json, c);
     } else {
-      json += c;
+      json += Cp437Glyph(byte);
     }
   }
   return json + "\"";
@@ -130,6 +138,42 @@ std::string ShellText(std::string_view cp437, bool utf8) {
     }
   }
   return word + "'";
+}
+
+std::string JsonBytes(std::string_view bytes) {
+  std::string json = "\"";
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t start = at;
+    const std::optional<char32_t> code = NextCodePoint(bytes, at);
+    if (code && *code < 0x80) {
+      AppendJsonAscii(json, static_cast<char>(*code));
+    } else if (code) {
+      json += bytes.substr(start, at - start);
+    } else {
+      // As Python's surrogateescape decodes it: U+DC80 to U+DCFF for the bytes 0x80 to 0xFF.
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\udc%02x", static_cast<std::uint8_t>(bytes[start]));
+      json += escape;
+    }
+  }
+  return json + "\"";
+}
+
+JsonObject& JsonObject::Add(std::string_view name, std::string_view value) {
+  if (!members_.empty()) members_ += ",\n";
+  members_ += indent_ + "  " + JsonText(name) + ": ";
+  members_ += value;
+  return *this;
+}
+
+std::string JsonTruth(bool value) {
+  return value ? "true" : "false";
+}
+
+std::string JsonList(const std::vector<std::string>& values) {
+  std::string list = "[";
+  for (const std::string& value : values) list += (list.size() > 1 ? ", " : "") + value;
+  return list + "]";
 }
 
 std::string ShownArgument(std::string_view text, bool utf8) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dornake {
 
@@ -24,6 +26,29 @@ std::string JsonText(std::string_view cp437);
 // (never raw on a terminal), are written outside them, the control byte as printf's octal
 // escape. A line feed stays between the quotes, as a command's output would lose it.
 std::string ShellText(std::string_view cp437, bool utf8);
+
+// Bytes that are meant as UTF-8 (a path) as a JSON string, quotes included, whatever
+// they hold: each byte that is not UTF-8 as the lone surrogate U+DC80 to U+DCFF that
+// Python's "surrogateescape" gives it, so that os.fsencode() gives the bytes back.
+std::string JsonBytes(std::string_view bytes);
+
+// A JSON object as the program writes one: each member on a line of its own, indented
+// two spaces more than the object, whose closing brace stands at `indent`. A member's
+// value is JSON already (JsonText, JsonBytes, JsonTruth, JsonList, another object).
+class JsonObject {
+ public:
+  explicit JsonObject(std::string indent = "") : indent_(std::move(indent)) {}
+  JsonObject& Add(std::string_view name, std::string_view value);
+  std::string Text() const { return "{\n" + members_ + "\n" + indent_ + "}"; }
+
+ private:
+  std::string indent_;
+  std::string members_;
+};
+
+std::string JsonTruth(bool value);
+// JSON values as an array on one line: ["a", "b"].
+std::string JsonList(const std::vector<std::string>& values);
 
 // Text from the command line, echoed in a message: control characters, and bytes that
 // are no character of the locale, as '?'.

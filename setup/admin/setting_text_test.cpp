@@ -107,5 +107,23 @@ TEST(SettingTextTest, AValueIsTakenAsUtf8OnAUtf8LocaleAndAsBytesOtherwise) {
   }
 }
 
+// A path's bytes as JSON: UTF-8 as it is, every other byte as the lone surrogate that
+// Python's surrogateescape reads back as that byte.
+TEST(SettingTextTest, PathBytesAsJsonKeepEveryByte) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/srv/shop/DORNAKE.CFG", R"("/srv/shop/DORNAKE.CFG")"},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},              // UTF-8 stays
+      {"caf\xe9", R"("caf\udce9")"},                     // Latin-1
+      {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},       // a surrogate's own bytes
+      {"\xc0\xaf", R"("\udcc0\udcaf")"},                 // an overlong form
+      {"\xe2\x82", R"("\udce2\udc82")"},                 // a cut sequence
+      {"\xe2\x82\xac\xff", "\"\xe2\x82\xac\\udcff\""},   // a character, then a stray byte
+      {"a\"b\\c\n\x01\x7f", R"("a\"b\\c\n\u0001\u007f")"},
+  };
+  for (const auto& [bytes, json] : cases) {
+    EXPECT_EQ(JsonBytes(bytes), json) << Shown(bytes);
+  }
+}
+
 }  // namespace
 }  // namespace dornake

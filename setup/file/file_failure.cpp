@@ -79,8 +79,10 @@ bool WorkingDirectoryGone(FileSystem& files) {
 }
 
 void ReportFileFailure(FileSystem& files, FileStep step, int error, FailureSite site) {
-  if (error == ENOENT && WorkingDirectoryGone(files)) ReportFailure(Failure::PathNotFound, site);
-  ReportFailure(FileFailure(step, error), site);
+  if (error == ENOENT && WorkingDirectoryGone(files)) {
+    ReportFailure(Failure::PathNotFound, site, error);
+  }
+  ReportFailure(FileFailure(step, error), site, error);
 }
 
 }  // namespace dornake

@@ -33,9 +33,12 @@ const std::string kFile(SettingsFileName);
 enum class Treatment {
   OpenToRead,   // opening the file to load it
   Transfer,     // reading, writing, flushing and closing after writing
+  BesideBytes,  // writing the new file beside an old one: if no room, write in place
   OpenToWrite,  // opening the file to save it
   Create,       // creating it when there is none
   Beside,       // creating the new file beside an old one: if refused, write in place
+  BesideNamed,  // the new file's name looked at once it is locked: if gone, another name
+  NewNamed,     // the same for a new file where there was none
   Inspect,      // the other calls of a save
   Find,         // looking for the file: if it seems missing, a new one is made
   Owner,        // handing the new file to the old owner: if refused, write in place
@@ -107,6 +110,18 @@ std::optional<std::string> Expected(Treatment treatment, const ErrorWords& e) {
                   ? ""
                   : e.open_to_write;
       break;
+    case Treatment::BesideNamed:
+      words = e.error == ENOENT || e.error == EACCES || e.error == EPERM || e.error == ENOSPC ||
+                      e.error == EDQUOT || e.error == EINTR
+                  ? ""
+                  : e.open_to_write;
+      break;
+    case Treatment::NewNamed:
+      words = e.error == ENOENT || e.error == EINTR ? "" : e.create;
+      break;
+    case Treatment::BesideBytes:
+      words = e.error == ENOSPC || e.error == EDQUOT ? "" : e.transfer;
+      break;
     case Treatment::RenameNew:
       words = e.error == EINTR ? "" : e.inspect;
       break;
@@ -177,33 +192,46 @@ std::vector<Scenario> Scenarios() {
       {"flock", Treatment::Lock},
       {"fstat", Treatment::Inspect},
       {"stat", Treatment::Find},
+      {"readdir", Treatment::Ignored},
       {"open-folder", Treatment::Ignored},
       {"getflags", Treatment::Ignored},
       {"close", Treatment::Ignored},
-      {"readdir", Treatment::Ignored},
       {"create", Treatment::Beside},
+      {"flock", Treatment::Ignored},
+      {"lstat", Treatment::BesideNamed},
+      {"fstat", Treatment::Beside},
+      {"dup", Treatment::Beside},
       {"fchown", Treatment::Owner},
       {"fchmod", Treatment::Inspect},
       {"flistxattr", Treatment::Attributes},
       {"flistxattr", Treatment::Attributes},
       {"getflags", Treatment::Attributes},
       {"getflags", Treatment::Attributes},
-      {"write", Treatment::Transfer},
-      {"fsync", Treatment::Transfer},
-      {"close", Treatment::Transfer},
+      {"write", Treatment::BesideBytes},
+      {"fsync", Treatment::BesideBytes},
+      {"close", Treatment::BesideBytes},
       {"rename", Treatment::Rename},
+      {"close", Treatment::Ignored},  // the new file's lock
   };
   save_steps.insert(save_steps.end(), std::begin(folder_steps), std::end(folder_steps));
   save_steps.push_back({"close", Treatment::Ignored});  // the old file, and its lock
   std::vector<Step> over_old{{"lstat", Treatment::Find}};
   over_old.insert(over_old.end(), std::begin(save_steps), std::end(save_steps));
-  std::vector<Step> through_link{
-      {"lstat", Treatment::Find}, {"readlink", Treatment::Inspect}, {"lstat", Treatment::Find}};
+  // The link's folder is looked at for a link of its own: what it can't tell is left to
+  // the calls on the file.
+  std::vector<Step> through_link{{"lstat", Treatment::Find},
+                                 {"readlink", Treatment::Inspect},
+                                 {"lstat", Treatment::Ignored},
+                                 {"lstat", Treatment::Find}};
   through_link.insert(through_link.end(), std::begin(save_steps), std::end(save_steps));
 
-  std::vector<Step> new_file{{"lstat", Treatment::Find},     {"create", Treatment::Create},
-                             {"write", Treatment::Transfer}, {"fsync", Treatment::Transfer},
-                             {"close", Treatment::Transfer}, {"renameat2", Treatment::RenameNew}};
+  std::vector<Step> new_file{
+      {"lstat", Treatment::Find},         {"readdir", Treatment::Ignored},
+      {"create", Treatment::Create},      {"flock", Treatment::Ignored},
+      {"lstat", Treatment::NewNamed},     {"fstat", Treatment::Create},
+      {"dup", Treatment::Create},         {"write", Treatment::Transfer},
+      {"fsync", Treatment::Transfer},     {"close", Treatment::Transfer},
+      {"renameat2", Treatment::RenameNew}, {"close", Treatment::Ignored}};
   new_file.insert(new_file.end(), std::begin(folder_steps), std::end(folder_steps));
 
   // A name that can't be looked at is opened all the same, and the open says why.
@@ -220,7 +248,8 @@ std::vector<Scenario> Scenarios() {
       {"lstat", Treatment::Find},        {"open-write", Treatment::OpenToWrite},
       {"fcntl", Treatment::Lock},        {"flock", Treatment::Lock},
       {"fstat", Treatment::Inspect},     {"stat", Treatment::Find},
-      {"getrlimit", Treatment::Ignored}, {"fallocate", Treatment::Transfer},
+      {"readdir", Treatment::Ignored},   {"getrlimit", Treatment::Ignored},
+      {"fallocate", Treatment::Transfer},
       {"read", Treatment::Transfer},     {"pwrite", Treatment::Transfer},
       {"fsync", Treatment::Transfer}};
   std::vector<Step> grows = in_place_opening;
@@ -313,7 +342,12 @@ TEST(FileFailureTest, AFaultAtAnyCallEndsInItsWordsWithTheFileWhole) {
         const std::optional<std::string> expected = Expected(step.treatment, error);
         EXPECT_EQ(outcome, expected);
         EXPECT_EQ(ReadFileBytes(kFile), outcome ? scenario.old_content : scenario.new_content);
-        EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+        // A name that seems gone once locked is passed over, its file left unlocked for
+        // the next run's clean-up.
+        const bool passed_over =
+            error.error == ENOENT &&
+            (step.treatment == Treatment::BesideNamed || step.treatment == Treatment::NewNamed);
+        EXPECT_EQ(LeftBehind().size(), passed_over ? 1u : 0u);
         EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
       }
     }
@@ -323,9 +357,9 @@ TEST(FileFailureTest, AFaultAtAnyCallEndsInItsWordsWithTheFileWhole) {
 TEST(FileFailureTest, AFaultWhileWritingInPlaceEndsInItsWordsWithTheOldFileWhole) {
   // The folder refuses the new file; the old one is written through, the old bytes that
   // are overwritten kept to be put back.
-  const std::vector<std::string> opening{"lstat", "open-write", "fcntl",       "flock",
-                                         "fstat", "stat",       "open-folder", "getflags",
-                                         "close", "readdir",    "create"};
+  const std::vector<std::string> opening{"lstat", "open-write",  "fcntl",    "flock",
+                                         "fstat", "stat",        "readdir",  "open-folder",
+                                         "getflags", "close",    "create"};
   struct Layout {
     const char* name;
     std::string old_content;

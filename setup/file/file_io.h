@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "setup/file/file_system.h"
 
@@ -47,6 +48,13 @@ class Descriptor {
   bool open() const { return fd_ >= 0; }
   // Closes now: 0 or minus the errno. Either way the descriptor is gone.
   int Close();
+  // Holds `fd` from now on, the one it held closed.
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+  // Gives the descriptor up without closing it.
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   FileSystem& files_;

@@ -29,21 +29,70 @@ struct Target {
   std::string path;  // the file itself, after every symbolic link
   bool exists = false;
   bool regular = false;
+  bool linked = false;  // reached through a symbolic link
 };
+
+// Whether the link at `path` (its status `link`) may be followed, as the kernel rules with
+// fs.protected_symlinks on: in a folder with the sticky bit that anyone may write, only
+// the follower's own links and the folder owner's. Applied whatever the machine's
+// setting, as the save follows links itself.
+bool MayFollow(FileSystem& files, const std::string& path, const struct stat& link) {
+  if (link.st_uid == files.EffectiveUser()) return true;
+  const std::string folder = DirectoryOf(path);
+  struct stat status {};
+  if (files.PathStatus(folder.empty() ? "." : folder, status) < 0) return false;
+  const bool shared = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
+  return !shared || status.st_uid == link.st_uid;
+}
+
+// The path a link at `path` leads to.
+std::string LinkTarget(FileSystem& files, const std::string& path) {
+  std::string link;
+  const int read = files.ReadLink(path, link);
+  if (read < 0) ReportFileFailure(files, FileStep::Inspect, -read, kFindFile);
+  return !link.empty() && link.front() == '/' ? link : JoinPath(DirectoryOf(path), link);
+}
+
+// The link at `path` counted and checked: too many, or one that may not be followed,
+// ends the run.
+void Follow(FileSystem& files, const std::string& path, const struct stat& link, int& hops) {
+  if (++hops > kLinkHops) ReportFileFailure(files, FileStep::OpenToWrite, ELOOP, kLinkLoop);
+  if (!MayFollow(files, path, link)) {
+    ReportFileFailure(files, FileStep::OpenToWrite, EACCES, kLinkRefused);
+  }
+}
+
+// `path` with each symbolic link among its folders replaced by what it leads to, so that
+// every link on the way is followed as MayFollow allows. A folder that can't be looked at
+// is left to the calls on the file to report.
+std::string WithoutFolderLinks(FileSystem& files, std::string path, int& hops) {
+  for (std::size_t from = 0;;) {
+    const std::size_t slash = path.find('/', from);
+    if (slash == std::string::npos) return path;
+    from = slash + 1;
+    const std::string folder = path.substr(0, slash);
+    const std::string last = BaseNameOf(folder);
+    if (last.empty() || last == "." || last == "..") continue;
+    struct stat status {};
+    if (files.LinkStatus(folder, status) < 0 || !S_ISLNK(status.st_mode)) continue;
+    Follow(files, folder, status, hops);
+    // The link may lead anywhere, over other links: the new path is walked from its start.
+    path = LinkTarget(files, folder) + path.substr(slash);
+    from = 0;
+  }
+}
 
 Target FindTarget(FileSystem& files, const std::string& name) {
   std::string path = name;
-  for (int hop = 0;; ++hop) {
+  for (int hops = 0;;) {
+    path = WithoutFolderLinks(files, path, hops);
     struct stat status {};
     const int result = files.LinkStatus(path, status);
-    if (result == -ENOENT) return {path, false, false};
+    if (result == -ENOENT) return {path, false, false, hops > 0};
     if (result < 0) ReportFileFailure(files, FileStep::Inspect, -result, kFindFile);
-    if (!S_ISLNK(status.st_mode)) return {path, true, S_ISREG(status.st_mode)};
-    if (hop == kLinkHops) ReportFileFailure(files, FileStep::OpenToWrite, ELOOP, kLinkLoop);
-    std::string link;
-    const int read = files.ReadLink(path, link);
-    if (read < 0) ReportFileFailure(files, FileStep::Inspect, -read, kFindFile);
-    path = !link.empty() && link.front() == '/' ? link : JoinPath(DirectoryOf(path), link);
+    if (!S_ISLNK(status.st_mode)) return {path, true, S_ISREG(status.st_mode), hops > 0};
+    Follow(files, path, status, hops);
+    path = LinkTarget(files, path);
   }
 }
 
@@ -59,66 +108,50 @@ void SyncFolder(FileSystem& files, const std::string& file) {
   (void)SyncFile(files, fd);
 }
 
-// The new content, until it has been renamed over the file; removed if it never is.
-class Temporary {
- public:
-  Temporary(FileSystem& files, int fd, std::string path)
-      : files_(files), file_(files, fd), path_(std::move(path)) {}
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-  ~Temporary() {
-    file_.Close();
-    if (!renamed_) files_.Unlink(path_);
+// No room on the disk for the new file's bytes, which the old file's blocks may hold.
+bool NoRoom(int error) {
+  return error == ENOSPC || error == EDQUOT;
+}
+
+enum class Outcome { Renamed, TargetAppeared, RenameRefused, NoRoom };
+
+// Writes `bytes` to `temporary`, flushes them and renames it to `target`. Where `target`
+// was missing (`replacing` false) a file that has appeared there since is not replaced.
+// Where it was there, a file that can't be renamed over in its place (a mount point; a
+// folder that refuses it) or a disk with no room for the bytes leaves it to be written in
+// place: the temporary file is then removed.
+Outcome Commit(FileSystem& files, TemporaryFile& temporary, const std::string& target,
+               std::string_view bytes, bool replacing) {
+  const auto fail = [&](int error, FailureSite site) {
+    if (!replacing || !NoRoom(error)) ReportFileFailure(files, FileStep::Write, error, site);
+    temporary.Discard();
+    return Outcome::NoRoom;
+  };
+  if (const int written = WriteAll(files, temporary.fd(), Bytes(bytes)); written < 0) {
+    return fail(-written, kWrite);
   }
-
-  int fd() const { return file_.get(); }
-
-  // Removes it now: the old file is written in place instead.
-  void Discard() {
-    file_.Close();
-    files_.Unlink(path_);
-    renamed_ = true;
-  }
-
-  enum class Outcome { Renamed, TargetAppeared, RenameRefused };
-
-  // Writes `bytes`, flushes them and renames the file to `target`. Where `target` was
-  // missing (`replacing` false) a file that has appeared there since is not replaced.
-  // A file that can't be renamed over in its place (a mount point; a folder that refuses
-  // it) is left to be written in place: the new file is then removed.
-  Outcome Commit(const std::string& target, std::string_view bytes, bool replacing) {
-    const int written = WriteAll(files_, fd(), Bytes(bytes));
-    if (written < 0) ReportFileFailure(files_, FileStep::Write, -written, kWrite);
-    const int synced = SyncFile(files_, fd());
-    if (synced < 0) ReportFileFailure(files_, FileStep::Write, -synced, kSync);
-    const int closed = file_.Close();
-    if (closed < 0) ReportFileFailure(files_, FileStep::Write, -closed, kClose);
-    const auto rename_over = [&] { return Retried([&] { return files_.Rename(path_, target); }); };
-    int renamed = 0;
-    if (replacing) {
-      renamed = rename_over();
-      if (renamed == -EBUSY || renamed == -EXDEV || renamed == -EPERM || renamed == -EACCES) {
-        Discard();
-        return Outcome::RenameRefused;
-      }
-    } else {
-      renamed = Retried([&] { return files_.RenameNew(path_, target); });
-      if (renamed == -EEXIST) return Outcome::TargetAppeared;
-      // A file system that can't refuse to replace renames as it can.
-      if (renamed == -EINVAL) renamed = rename_over();
+  if (const int synced = SyncFile(files, temporary.fd()); synced < 0) return fail(-synced, kSync);
+  if (const int closed = temporary.CloseWriting(); closed < 0) return fail(-closed, kClose);
+  const std::string& path = temporary.path();
+  const auto rename_over = [&] { return Retried([&] { return files.Rename(path, target); }); };
+  int renamed = 0;
+  if (replacing) {
+    renamed = rename_over();
+    if (renamed == -EBUSY || renamed == -EXDEV || renamed == -EPERM || renamed == -EACCES) {
+      temporary.Discard();
+      return Outcome::RenameRefused;
     }
-    if (renamed < 0) ReportFileFailure(files_, FileStep::Replace, -renamed, kRename);
-    renamed_ = true;
-    SyncFolder(files_, target);
-    return Outcome::Renamed;
+  } else {
+    renamed = Retried([&] { return files.RenameNew(path, target); });
+    if (renamed == -EEXIST) return Outcome::TargetAppeared;
+    // A file system that can't refuse to replace renames as it can.
+    if (renamed == -EINVAL) renamed = rename_over();
   }
-
- private:
-  FileSystem& files_;
-  Descriptor file_;
-  std::string path_;
-  bool renamed_ = false;
-};
+  if (renamed < 0) ReportFileFailure(files, FileStep::Replace, -renamed, kRename);
+  temporary.Keep();
+  SyncFolder(files, target);
+  return Outcome::Renamed;
+}
 
 // False when the new file cannot have the old one's owner and group: only root may give
 // a file away, and a user only to a group of their own.
@@ -144,11 +177,11 @@ bool StillNamed(FileSystem& files, const std::string& path, const struct stat& o
 // False when another run has made the file meanwhile: it is then replaced as any other.
 bool CreateNew(FileSystem& files, const std::string& path, std::string_view bytes) {
   const HeldSignals held;  // until the temporary file is renamed or removed
-  std::string temporary_path;
-  const int fd = CreateTemporary(files, path, kNewFileMode, temporary_path);
-  if (fd < 0) ReportFileFailure(files, FileStep::Create, -fd, kCreate);
-  Temporary temporary(files, fd, temporary_path);
-  return temporary.Commit(path, bytes, false) != Temporary::Outcome::TargetAppeared;
+  RemoveLeftovers(files, path);
+  TemporaryFile temporary(files, path, kNewFileMode);
+  if (temporary.error() < 0)
+    ReportFileFailure(files, FileStep::Create, -temporary.error(), kCreate);
+  return Commit(files, temporary, path, bytes, false) != Outcome::TargetAppeared;
 }
 
 // A folder that takes new entries but lets none go (chattr +a) would keep every
@@ -163,9 +196,10 @@ bool FolderKeepsEntries(FileSystem& files, const std::string& file) {
   return files.GetFlags(fd, flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
-// Where no new file can be made beside the old one, the old one itself is written.
+// Where no new file can be made beside the old one, the old one itself is written: so
+// too where others have taken every name a temporary file of this run could have.
 bool NoRoomForTemporary(int error) {
-  return error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT;
+  return error == EACCES || error == EPERM || error == EEXIST || NoRoom(error);
 }
 
 // `old_file` is the locked file at `path`, `old` its status.
@@ -177,15 +211,14 @@ void ReplaceExisting(FileSystem& files, Descriptor& old_file, const struct stat&
     WriteInPlace(files, old_file, old, bytes);
     return;
   }
-  RemoveLeftovers(files, path);
-  std::string temporary_path;
-  const int fd = CreateTemporary(files, path, kPrivateMode, temporary_path);
-  if (NoRoomForTemporary(-fd)) {
+  TemporaryFile temporary(files, path, kPrivateMode);
+  if (NoRoomForTemporary(-temporary.error())) {
     WriteInPlace(files, old_file, old, bytes);
     return;
   }
-  if (fd < 0) ReportFileFailure(files, FileStep::CreateBeside, -fd, kCreate);
-  Temporary temporary(files, fd, temporary_path);
+  if (temporary.error() < 0) {
+    ReportFileFailure(files, FileStep::CreateBeside, -temporary.error(), kCreate);
+  }
   // Another user's file would become the saver's, or in a folder with the sticky bit
   // could not be renamed over at all; an ACL, a label or a chattr attribute that did not
   // come along would change who may read or write the file, or how it is kept.
@@ -196,7 +229,8 @@ void ReplaceExisting(FileSystem& files, Descriptor& old_file, const struct stat&
     WriteInPlace(files, old_file, old, bytes);
     return;
   }
-  if (temporary.Commit(path, bytes, true) == Temporary::Outcome::RenameRefused) {
+  const Outcome outcome = Commit(files, temporary, path, bytes, true);
+  if (outcome == Outcome::RenameRefused || outcome == Outcome::NoRoom) {
     WriteInPlace(files, old_file, old, bytes);
   }
   // The lock on the old file is given up only now that the new one has its name.
@@ -207,7 +241,8 @@ void ReplaceExisting(FileSystem& files, Descriptor& old_file, const struct stat&
 // `error` is why it may not be written.
 void JudgeUnwritable(FileSystem& files, const std::string& path, const NewBytes& new_bytes,
                      const LockWait& wait, int error) {
-  const int fd = OpenFile(files, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  const int fd =
+      OpenFile(files, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) ReportFileFailure(files, FileStep::OpenToWrite, error, kOpenOld);
   Descriptor file(files, fd);
   LockFile(files, fd, false, wait);
@@ -217,12 +252,16 @@ void JudgeUnwritable(FileSystem& files, const std::string& path, const NewBytes&
 }  // namespace
 
 void ReplaceFile(FileSystem& files, const std::string& name, const NewBytes& new_bytes,
-                 const LockWait& wait) {
+                 const LockWait& wait, const SaveRules& rules) {
   for (int attempt = 1;; ++attempt) {
     const Target target = FindTarget(files, name);
     if (!target.exists) {
       const std::optional<std::string> bytes = new_bytes(-1);
-      if (!bytes || CreateNew(files, target.path, *bytes)) return;
+      if (!bytes) return;
+      if (target.linked && !rules.create_through_link) {
+        ReportFailure(Failure::PathFileAccessError, kCreateThroughLink);
+      }
+      if (CreateNew(files, target.path, *bytes)) return;
       if (attempt == kLockAttempts) ReportFailure(Failure::PermissionDenied, kKeptMoving);
       continue;
     }
@@ -230,8 +269,15 @@ void ReplaceFile(FileSystem& files, const std::string& name, const NewBytes& new
     // act on a device, and it is no settings file.
     if (!target.regular) ReportFailure(Failure::PathFileAccessError, kSaveNotAFile);
     // Opening the old file for writing asks whether the user may write it at all, without
-    // changing it; it is read too, for the bytes an in-place write overwrites.
-    const int old_fd = OpenFile(files, target.path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    // changing it; it is read too, for the bytes an in-place write overwrites. A link put
+    // in its place since it was looked at is not followed by the kernel: it is looked at
+    // again.
+    const int old_fd =
+        OpenFile(files, target.path, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+    if (old_fd == -ELOOP) {
+      if (attempt == kLockAttempts) ReportFailure(Failure::PermissionDenied, kKeptMoving);
+      continue;
+    }
     if (old_fd == -EACCES || old_fd == -EPERM || old_fd == -EROFS) {
       return JudgeUnwritable(files, target.path, new_bytes, wait, -old_fd);
     }
@@ -252,6 +298,9 @@ void ReplaceFile(FileSystem& files, const std::string& name, const NewBytes& new
     if (!bytes) return;
     // Read-only for everyone is read-only for root too, who could otherwise write it.
     if ((old.st_mode & 0222) == 0) ReportFailure(Failure::PathFileAccessError, kNoWriteBit);
+    // What killed runs left, this run's backup's among them, goes before anything is made.
+    RemoveLeftovers(files, target.path);
+    if (rules.keep_old && !rules.keep_old(old_fd, old)) return;
     ReplaceExisting(files, old_file, old, target.path, *bytes);
     return;
   }
@@ -268,7 +317,8 @@ void ReadLocked(FileSystem& files, const std::string& name, const std::function<
                 const LockWait& wait) {
   const Target target = FindTarget(files, name);
   if (target.exists && !target.regular) ReportFailure(Failure::PathFileAccessError, kSaveNotAFile);
-  const int fd = OpenFile(files, target.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  const int fd =
+      OpenFile(files, target.path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) ReportFileFailure(files, FileStep::OpenToRead, -fd, kOpenOld);
   Descriptor file(files, fd);
   LockFile(files, fd, false, wait);

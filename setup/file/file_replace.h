@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +16,15 @@ namespace dornake {
 // there is none) to read it as it is then, the new bytes, or nothing to write nothing.
 // It may end the run (a file that does not load, say): nothing is written then.
 using NewBytes = std::function<std::optional<std::string>(int old_fd)>;
+
+// What a save does beside writing the bytes.
+struct SaveRules {
+  // Called under the lock once the save is known to be possible, before the file is
+  // changed, with the old file's locked descriptor and status: false writes nothing.
+  std::function<bool(int old_fd, const struct stat& old)> keep_old;
+  // Whether a missing file at the end of a symbolic link is made, or refused.
+  bool create_through_link = true;
+};
 
 // Makes the file `name` hold exactly the bytes `new_bytes` gives; a failure ends the run,
 // and leaves the file holding its old content, whole.
@@ -30,16 +41,17 @@ using NewBytes = std::function<std::optional<std::string>(int old_fd)>;
 // do: one in a folder that refuses new entries, one with a second name (a hard link), and
 // one whose owner, group, extended or chattr attributes the new file could not be given,
 // one in a folder that would keep the new file's name for ever (chattr +a), one where no
-// new file can be made (no room, no free inode, no permission), one the rename can't
-// replace (a mount point). A file with no write permission for anyone is refused to root
-// as well. A file the user may not write is still read: `new_bytes` decides, and nothing
+// new file can be made or written (no room, no free inode, no permission, no free name),
+// one the rename can't replace (a mount point). A file with no write permission for
+// anyone is refused to root as well. A file the user may not write is still read: `new_bytes` decides, and nothing
 // to write is no failure.
 //
 // Runs that save the same file take turns: each holds exclusive locks on the old file
 // (see LockFile) from before `new_bytes` reads it until its new content is in place.
-// Temporary files of killed runs are removed on the way.
+// Temporary files of killed runs are removed on the way. A symbolic link is followed as
+// the kernel's fs.protected_symlinks allows (see MayFollow), whatever the machine says.
 void ReplaceFile(FileSystem& files, const std::string& name, const NewBytes& new_bytes,
-                 const LockWait& wait);
+                 const LockWait& wait, const SaveRules& rules = {});
 
 // The same with bytes known beforehand, whatever the file holds.
 void ReplaceFile(FileSystem& files, const std::string& name, std::string_view bytes,

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "setup/file/settings_file.h"
+#include "setup/file/temporary_files.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
 #include "setup/testing/special_files.h"
@@ -531,35 +533,156 @@ TEST(ReplaceFileTest, TheNewBytesAreDecidedFromTheLockedFile) {
   EXPECT_TRUE(EntryNames(".").empty());
 }
 
-// Temporary files of the program's naming whose process is gone are removed by the next
-// save; a running process's, and any other name, stay.
-TEST(ReplaceFileTest, TheNextSaveRemovesTheTemporaryFilesOfKilledRuns) {
+// Where creating through links is not allowed, a link to a missing file makes nothing,
+// whether it dangles from the start or starts to meanwhile; a file that is there is
+// still saved through a link.
+TEST(ReplaceFileTest, ANewFileIsNeverMadeAtTheEndOfALinkWhereThatIsRefused) {
+  const SaveRules no_links{{}, false};
+  const NewBytes bytes = [](int) { return std::optional<std::string>(kNew); };
+  ScratchDirectory scratch;
+  ASSERT_EQ(::mkdir("data", 0755), 0);
+  ASSERT_EQ(::symlink("data/real.cfg", kFile.c_str()), 0);
+  testing::FaultyFileSystem files(RealFileSystem());
+  EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, bytes, {}, no_links); }),
+            "Path/File access error");
+  EXPECT_EQ(EntryNames("data"), std::vector<std::string>{});
+  WriteBytes("data/real.cfg", kOld);
+  EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, bytes, {}, no_links); }), std::nullopt);
+  EXPECT_EQ(ReadFileBytes("data/real.cfg"), kNew);
+}
+
+// Another user's link put in the file's place in a sticky folder anyone may write, after
+// the save looked and before it opens, is looked at again, and refused, not followed by
+// the kernel.
+TEST(ReplaceFileTest, ALinkSwappedInBeforeTheOpenIsJudgedAsAnyLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root";
+  ScratchDirectory scratch;
+  ASSERT_EQ(::chmod(".", 01777), 0);
+  WriteBytes(kFile, kOld);
+  WriteBytes("outside.cfg", kOld);
+  // A second name: a save of it would be written in place, through the link.
+  ASSERT_EQ(::link("outside.cfg", "second.cfg"), 0);
+  testing::FaultyFileSystem files(RealFileSystem());
+  files.BeforeFirst("open-write", [] {
+    ASSERT_EQ(::symlink("outside.cfg", "swapped"), 0);
+    ASSERT_EQ(::lchown("swapped", testing::kNobody, testing::kNobody), 0);
+    ASSERT_EQ(::rename("swapped", kFile.c_str()), 0);
+  });
+  EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), "Path/File access error");
+  EXPECT_EQ(ReadFileBytes("outside.cfg"), kOld);
+}
+
+// The old file is kept (the backup) only once the save is known to be possible, from
+// the locked descriptor; a refusal there writes nothing.
+TEST(ReplaceFileTest, TheOldFileIsOfferedUnderTheLockOnlyToASaveThatCanBeMade) {
+  const NewBytes bytes = [](int) { return std::optional<std::string>(kNew); };
+  struct Case {
+    mode_t mode;
+    bool keep;  // what the keeper answers
+    bool offered;
+    std::optional<std::string> failure;
+    std::string content;
+  };
+  const Case cases[] = {
+      {0644, true, true, std::nullopt, kNew},
+      {0644, false, true, std::nullopt, kOld},
+      {0444, true, false, "Path/File access error", kOld},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory scratch;
+    WriteBytes(kFile, kOld);
+    ASSERT_EQ(::chmod(kFile.c_str(), c.mode), 0);
+    bool offered = false;
+    const SaveRules rules{[&](int fd, const struct stat& old) {
+                            offered = true;
+                            std::string read(kOld.size(), '\0');
+                            EXPECT_EQ(::pread(fd, read.data(), read.size(), 0),
+                                      static_cast<ssize_t>(kOld.size()));
+                            EXPECT_EQ(read, kOld);
+                            EXPECT_EQ(old.st_size, static_cast<off_t>(kOld.size()));
+                            // Another open of the file finds it locked.
+                            const int other = ::open(kFile.c_str(), O_RDONLY | O_CLOEXEC);
+                            EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), -1);
+                            ::close(other);
+                            return c.keep;
+                          },
+                          true};
+    testing::FaultyFileSystem files(RealFileSystem());
+    EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, bytes, {}, rules); }), c.failure);
+    EXPECT_EQ(offered, c.offered) << std::oct << c.mode;
+    EXPECT_EQ(ReadFileBytes(kFile), c.content);
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
+  }
+}
+
+// Temporary files of the program's naming that no run holds locked are removed by the
+// next save, whatever process id they name (a pid of another namespace may be a live one
+// here); a locked one, and any other name, stay.
+TEST(ReplaceFileTest, TheNextSaveRemovesTheTemporaryFilesNoRunHolds) {
   ScratchDirectory scratch;
   WriteBytes(kFile, kOld);
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  ASSERT_GT(gone, 0);
-  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-  char name[64];
-  const auto temporary = [&](pid_t process, const char* rest) {
-    std::snprintf(name, sizeof name, ".%s.%x%s", kFile.c_str(), static_cast<unsigned>(process),
-                  rest);
+  const auto temporary = [&](std::uint32_t process, const char* rest) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".%s.%x%s", kFile.c_str(), process, rest);
     return std::string(name);
   };
-  const std::vector<std::string> removed = {temporary(gone, "-0"), temporary(gone, "-17")};
+  const auto own = static_cast<std::uint32_t>(::getpid());
+  const std::vector<std::string> removed = {temporary(own, "-0"), temporary(own, "-17"),
+                                            temporary(1, "-3")};
   std::vector<std::string> kept = {
-      temporary(::getpid(), "-0"),  // this process: still running
-      temporary(gone, "-x"),       temporary(gone, ""), ".OTHER.CFG.1-0", temporary(gone, "-0.bak"),
+      temporary(own, "-1"),  // held by a run still going
+      temporary(own, "-x"),       temporary(own, ""), ".OTHER.CFG.1-0", temporary(own, "-0.bak"),
+      temporary(own, "-007"),
   };
   for (const std::string& file : removed) WriteBytes(file, "left over");
   for (const std::string& file : kept) WriteBytes(file, "kept");
-  ASSERT_EQ(::mkdir(temporary(gone, "-1").c_str(), 0755), 0);
-  kept.push_back(temporary(gone, "-1"));  // not a file
+  const int held = ::open(kept[0].c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_EQ(::mkdir(temporary(own, "-2").c_str(), 0755), 0);
+  kept.push_back(temporary(own, "-2"));  // not a file
   EXPECT_EQ(Replace(), std::nullopt);
+  ::close(held);
   EXPECT_EQ(ReadFileBytes(kFile), kNew);
   kept.push_back(kFile);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(EntryNames("."), kept);
+}
+
+// Every name a temporary file of this run could take is taken by others (folders here,
+// which no clean-up removes): the file is written in place, and theirs are left alone.
+TEST(ReplaceFileTest, TemporaryNamesAllTakenByOthersSaveInPlace) {
+  ScratchDirectory scratch;
+  WriteBytes(kFile, kOld);
+  const auto own = static_cast<std::uint32_t>(::getpid());
+  std::vector<std::string> entries = {kFile};
+  for (std::uint32_t attempt = 0; attempt < 1000; ++attempt) {
+    entries.push_back(TemporaryName(kFile, {own, attempt}));
+    ASSERT_EQ(::mkdir(entries.back().c_str(), 0755), 0);
+  }
+  EXPECT_EQ(Replace(), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(kFile), kNew);
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(EntryNames("."), entries);
+}
+
+// The temporary name is read back as it was made, and only that spelling is one.
+TEST(TemporaryNameTest, ANameMadeIsReadBackAndNoOtherIs) {
+  const TemporaryMaker makers[] = {{0, 0}, {1, 17}, {0xdeadbeef, 4294967295u}, {0x7fffffff, 10}};
+  for (const std::string target : {"DORNAKE.CFG", "data/DORNAKE.CFG", "/srv/shop/real.cfg"}) {
+    for (const TemporaryMaker& maker : makers) {
+      const std::string path = TemporaryName(target, maker);
+      EXPECT_EQ(DirectoryOf(path), DirectoryOf(target)) << path;
+      EXPECT_EQ(TemporaryMakerOf(BaseNameOf(path), target), maker) << path;
+      EXPECT_EQ(TemporaryMakerOf(BaseNameOf(path) + "x", target), std::nullopt) << path;
+      EXPECT_EQ(TemporaryMakerOf(BaseNameOf(path), target + "x"), std::nullopt) << path;
+    }
+  }
+  for (const char* other : {".DORNAKE.CFG.1f-", ".DORNAKE.CFG.-1", ".DORNAKE.CFG.1F-0",
+                            ".DORNAKE.CFG.01-0", ".DORNAKE.CFG.1-00", ".DORNAKE.CFG.100000000-0",
+                            ".DORNAKE.CFG.1-+1", ".DORNAKE.CFG.1-4294967296", "DORNAKE.CFG.1-0"}) {
+    EXPECT_EQ(TemporaryMakerOf(other, "DORNAKE.CFG"), std::nullopt) << other;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/xattr.h>
@@ -136,12 +135,9 @@ class PosixFileSystem final : public FileSystem {
     ::closedir(folder);
     return -error;
   }
+  int Duplicate(int fd) override { return Result(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
   std::uint32_t ProcessId() override { return static_cast<std::uint32_t>(::getpid()); }
-  int ProcessExists(std::uint32_t process) override {
-    // EPERM: it exists, as another user's.
-    const int result = Result(::kill(static_cast<pid_t>(process), 0));
-    return result == -EPERM ? 0 : result;
-  }
+  uid_t EffectiveUser() override { return ::geteuid(); }
   std::int64_t Milliseconds() override {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -146,22 +146,24 @@ void SaveSettings(const Settings& settings, FileSystem& files, const LockWait& w
 }
 
 void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
-                    bool write, bool* created, const std::string& name) {
+                    bool write, bool create,
+                    const std::function<bool(int, const struct stat&)>& keep_old,
+                    const std::string& name) {
   if (!write) {
     ReadLocked(
-        files, name, [&](int fd) { (void)change(LoadLocked(files, fd)); }, wait);
+        files, name, [&](int fd) { (void)change(LoadLocked(files, fd), false); }, wait);
     return;
   }
   ReplaceFile(
       files, name,
       [&](int fd) -> std::optional<std::string> {
-        const bool making = fd < 0 && created != nullptr;
-        if (created != nullptr) *created = making;
-        const std::optional<Settings> changed = change(making ? Settings() : LoadLocked(files, fd));
+        const bool making = fd < 0 && create;
+        const std::optional<Settings> changed =
+            change(making ? Settings() : LoadLocked(files, fd), making);
         if (!changed) return std::nullopt;
         return SavedBytes(*changed);
       },
-      wait);
+      wait, SaveRules{keep_old, !create});
 }
 
 }  // namespace dornake

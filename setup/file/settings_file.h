@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -31,18 +33,22 @@ void ReadSettings(std::string_view bytes, Settings& settings);
 // Waits for a lock another program holds as `wait` says.
 void SaveSettings(const Settings& settings, FileSystem& files, const LockWait& wait = {});
 
-// What to make of the settings as the file holds them: the settings to save, or nothing
-// to save nothing.
-using SettingsChange = std::function<std::optional<Settings>(const Settings& current)>;
+// What to make of the settings as the file holds them (empty ones, `making` true, where
+// the file is to be made): the settings to save, or nothing to save nothing.
+using SettingsChange =
+    std::function<std::optional<Settings>(const Settings& current, bool making)>;
 
 // Loads DORNAKE.CFG and saves what `change` makes of it, all under the save's locks, so
 // that no other save comes between the two. A file that does not load fails as a load
 // does. `write` false: the file is read under a shared lock and nothing is saved.
-// Given `created`, a missing file is made instead: `change` is given empty settings and
-// `created` set; where another program makes the file first, its settings are changed.
-// `name`: the file, DORNAKE.CFG in the working directory by default.
+// With `create`, a missing file is made instead, from what `change` makes of empty
+// settings; where another program makes the file first, its settings are changed. A
+// missing file at the end of a symbolic link is never made. `keep_old`, where given, is
+// called as SaveRules says, once the change is known to be saved. `name`: the file,
+// DORNAKE.CFG in the working directory by default.
 void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
-                    bool write, bool* created = nullptr,
+                    bool write, bool create = false,
+                    const std::function<bool(int, const struct stat&)>& keep_old = {},
                     const std::string& name = std::string(SettingsFileName));
 
 // The bytes of the file that SaveSettings writes: each setting followed by CR LF. A

@@ -15,6 +15,7 @@
 #include "console/model/failure.h"
 #include "console/testing/scripted_host.h"
 #include "setup/file/settings_file.h"
+#include "setup/file/temporary_files.h"
 #include "setup/flow/setup_flow.h"
 #include "setup/flow/setup_form.h"
 #include "setup/interpreter/process_runner.h"
@@ -220,6 +221,10 @@ TEST(SettingsFaultsTest, AFaultAtAnyCallOfTheSaveIsReportedAndLeavesTheFileWhole
         EXPECT_EQ(run.manual_offered, !expected) << "the manual is offered only after a save";
         EXPECT_FALSE(run.child_started);
         EXPECT_EQ(ReadFileBytes(kFile), expected ? kOld : SavedBytes(kNew));
+        // A name passed over (another seemed to hold it) stays for the next save to remove.
+        for (const char* target : {"DORNAKE.CFG", "data/real.cfg"}) {
+          RemoveLeftovers(RealFileSystem(), target);
+        }
         EXPECT_EQ(Listing(), found);
         if (found.size() > 1 && found[1] == "second.cfg") {
           EXPECT_EQ(ReadFileBytes("second.cfg"), ReadFileBytes(kFile)) << "the names parted";
@@ -288,20 +293,20 @@ TEST(SettingsFaultsTest, AFaultWhileCleaningUpKeepsTheFirstFailure) {
     {
       ScratchDirectory scratch;
       OldFile();
-      FaultyFileSystem files = FilesOf(kSaves[0], write, ENOSPC);
+      FaultyFileSystem files = FilesOf(kSaves[0], write, EIO);
       RunWith(files);
       after.assign(files.calls().begin() + static_cast<long>(write), files.calls().end());
     }
     ScratchDirectory scratch;
     OldFile();
-    FaultyFileSystem files = FilesOf(kSaves[0], write, ENOSPC);
+    FaultyFileSystem files = FilesOf(kSaves[0], write, EIO);
     for (const std::string& name : c.failing) {
       const auto found = std::find(after.begin(), after.end(), name);
       ASSERT_NE(found, after.end()) << "no " << name << " after the failed write";
-      files.FailCall(write + 1 + static_cast<std::size_t>(found - after.begin()), EIO);
+      files.FailCall(write + 1 + static_cast<std::size_t>(found - after.begin()), EROFS);
     }
     const RunResult run = RunWith(files);
-    EXPECT_EQ(run.report, "Disk full");
+    EXPECT_EQ(run.report, "Device I/O error");
     EXPECT_EQ(ReadFileBytes(kFile), kOld);
     EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
   }

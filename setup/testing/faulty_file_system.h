@@ -37,37 +37,20 @@ class FaultyFileSystem final : public FileSystem {
   // Descriptors opened through this file system and not yet closed.
   const std::set<int>& open_descriptors() const { return open_; }
 
+#define DORNAKE_FAULTY_CALL(type, name, logged, parameters, arguments) \
+  type name parameters override;
+  DORNAKE_FILE_CALLS(DORNAKE_FAULTY_CALL)
+#undef DORNAKE_FAULTY_CALL
   int Open(const std::string& path, int flags, mode_t mode) override;
   ssize_t Read(int fd, std::span<std::uint8_t> buffer) override;
   ssize_t Write(int fd, std::span<const std::uint8_t> bytes) override;
-  int Sync(int fd) override;
-  int Close(int fd) override;
-  int Truncate(int fd, off_t length) override;
-  ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override;
-  int Reserve(int fd, off_t length) override;
-  int SizeLimit(rlim_t& limit) override;
   ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override;
-  int LockRecord(int fd, bool exclusive) override;
-  int UnlockRecord(int fd) override;
-  int LockWhole(int fd, bool exclusive) override;
-  int GetFlags(int fd, int& flags) override;
-  int SetFlags(int fd, int flags) override;
-  int FileStatus(int fd, struct stat& status) override;
-  int ChangeMode(int fd, mode_t mode) override;
-  int ChangeOwner(int fd, uid_t owner, gid_t group) override;
-  int ListAttributes(int fd, std::string& names) override;
-  int GetAttribute(int fd, const std::string& name, std::string& value) override;
-  int SetAttribute(int fd, const std::string& name, const std::string& value) override;
-  int RemoveAttribute(int fd, const std::string& name) override;
-  int PathStatus(const std::string& path, struct stat& status) override;
-  int LinkStatus(const std::string& path, struct stat& status) override;
-  int ReadLink(const std::string& path, std::string& target) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int RenameNew(const std::string& from, const std::string& to) override;
-  int Unlink(const std::string& path) override;
-  int ListFolder(const std::string& path, std::vector<std::string>& names) override;
+  ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override;
+  int Close(int fd) override;
+  int SizeLimit(rlim_t& limit) override;
+  int Duplicate(int fd) override;
   std::uint32_t ProcessId() override { return inner_.ProcessId(); }
-  int ProcessExists(std::uint32_t process) override { return inner_.ProcessExists(process); }
+  uid_t EffectiveUser() override { return inner_.EffectiveUser(); }
   // The clock moves only by the sleeps, so that a wait takes no time at all.
   std::int64_t Milliseconds() override { return clock_; }
   void Sleep(std::int64_t milliseconds) override;
