@@ -1,6 +1,8 @@
 #include "console/render/row_shifts.h"
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -16,20 +18,12 @@ constexpr int kMostShifted = 8;
 // it leaves stale would cost as much.
 constexpr int kShortestShiftedSpan = 5;
 
-// One way of drawing the row: its bytes and their cost, and what it leaves.
-struct Trial {
-  std::string bytes;
-  std::size_t cost = 0;
-  std::vector<std::pair<std::size_t, Cell>> cells;  // the cells set, as they were left
-  TerminalCursor cursor;
-  std::optional<ColourPair> colours;
-};
-
 // A shift of the cells of a row from a column on, to the terminal's right margin:
 // insert-character (right) or delete-character (left).
 struct Shift {
   bool insert;
   int count;
+  std::size_t at_least = 0;  // the fewest bytes the row costs drawn after it
 };
 
 // A cell that an insert or delete blanks: in the current colours where the terminal
@@ -40,16 +34,40 @@ Cell ErasedCell(const CellPainter& painter) {
   return TerminalState::kUnknownCell;
 }
 
-// What `column` of the row shows after the shift at `first`.
-Cell Shifted(const CellPainter& painter, int row, int first, Shift shift, int column) {
-  if (column < first) return painter.ShownAt(row, column);
-  if (shift.insert) {
-    if (column >= first + shift.count) return painter.ShownAt(row, column - shift.count);
-    return ErasedCell(painter);
+// The cells of one row as a shift would leave them, from what the terminal shows now.
+class ShiftedRow {
+ public:
+  ShiftedRow(const CellPainter& painter, int row)
+      : shown_(&painter.ShownAt(row, 1)),
+        columns_(painter.columns()),
+        erased_(ErasedCell(painter)),
+        brought_in_(painter.traits().width > kScreenColumns && painter.terminal().beyond
+                        ? Cell{' ', *painter.terminal().beyond}
+                        : erased_) {}
+
+  // What `column` shows after `shift` at `first`.
+  Cell At(int first, Shift shift, int column) const {
+    if (column < first) return Shown(column);
+    if (shift.insert) return column >= first + shift.count ? Shown(column - shift.count) : erased_;
+    return column + shift.count <= columns_ ? Shown(column + shift.count) : brought_in_;
   }
-  if (column + shift.count <= painter.columns()) return painter.ShownAt(row, column + shift.count);
-  return painter.traits().width > kScreenColumns ? Cell{' ', *painter.terminal().beyond}
-                                                 : ErasedCell(painter);
+
+ private:
+  const Cell& Shown(int column) const { return shown_[column - 1]; }
+
+  const Cell* shown_;
+  int columns_;
+  Cell erased_;
+  Cell brought_in_;  // what a delete brings in at the margin
+};
+
+// The last column whose stale cell is written to draw it: a terminal that scrolls from its
+// last cell may leave that one as it is.
+int LastWritten(const CellPainter& painter, int row) {
+  const TerminalTraits& traits = painter.traits();
+  return traits.WrapsAtOnce() && row == traits.height && painter.columns() == traits.width
+             ? painter.columns() - 1
+             : painter.columns();
 }
 
 // On a terminal wider than the screen, an insert pushes the last cells past column 80,
@@ -88,6 +106,9 @@ std::vector<Shift> ShiftsWorthTrying(const CellPainter& painter, int row, int fi
   std::vector<Shift> shifts;
   if (!ShiftMayPay(painter, row, first)) return shifts;
   const int columns = painter.columns();
+  const int last_written = LastWritten(painter, row);
+  const ShiftedRow shifted(painter, row);
+  const Cell* wanted = &painter.Wanted(row, 1);
   int current_now = 0;
   for (int column = first; column <= columns; ++column)
     current_now += painter.IsCurrent(row, column);
@@ -95,17 +116,26 @@ std::vector<Shift> ShiftsWorthTrying(const CellPainter& painter, int row, int fi
     if (!(insert ? painter.traits().insert_characters : painter.traits().delete_characters))
       continue;
     for (int count = 1; count <= kMostShifted && first + count <= columns; ++count) {
-      const Shift shift{insert, count};
+      Shift shift{insert, count};
       // The cell at `first` must land right, or the one brought to it.
       const bool lands =
           insert ? LooksSame(painter.ShownAt(row, first), painter.Wanted(row, first + count))
                  : LooksSame(painter.ShownAt(row, first + count), painter.Wanted(row, first));
       if (!lands || !ShiftKeepsBeyond(painter, row, shift)) continue;
       int current_after = 0;
+      std::size_t written = 0;  // characters other than blanks it leaves to be written
       for (int column = first; column <= columns; ++column) {
-        current_after +=
-            LooksSame(Shifted(painter, row, first, shift, column), painter.Wanted(row, column));
+        // Given up once even every cell left current would not make it pay.
+        if (current_after + (columns - column + 1) <= current_now + 3) break;
+        const Cell& cell = wanted[column - 1];
+        const bool current = LooksSame(shifted.At(first, shift, column), cell);
+        current_after += current;
+        written += !current && cell.character != ' ' && column <= last_written;
       }
+      shift.at_least =
+          (insert ? sequences::InsertCharacters(count) : sequences::DeleteCharacters(count))
+              .size() +
+          written;
       if (current_after > current_now + 3) shifts.push_back(shift);
     }
   }
@@ -116,17 +146,34 @@ void ApplyShift(CellPainter& painter, int row, int first, Shift shift, std::stri
   painter.MoveTo(row, first, out);
   out += shift.insert ? sequences::InsertCharacters(shift.count)
                       : sequences::DeleteCharacters(shift.count);
+  const ShiftedRow shifted(painter, row);
   std::array<Cell, kScreenColumns> after{};
   for (int column = first; column <= painter.columns(); ++column) {
-    after[static_cast<std::size_t>(column - 1)] = Shifted(painter, row, first, shift, column);
+    after[static_cast<std::size_t>(column - 1)] = shifted.At(first, shift, column);
   }
   for (int column = first; column <= painter.columns(); ++column) {
     painter.SetShown(row, column, after[static_cast<std::size_t>(column - 1)]);
   }
 }
 
+// The fewest bytes the row costs drawn as it is: every stale cell that is to show a
+// character other than a blank must have it written.
+std::size_t UnshiftedAtLeast(const CellPainter& painter, int row, int first) {
+  const int last = LastWritten(painter, row);
+  std::size_t written = 0;
+  for (int column = first; column <= last; ++column) {
+    written += painter.Wanted(row, column).character != ' ' && !painter.IsCurrent(row, column);
+  }
+  return written;
+}
+
 }  // namespace
 
+// The row drawn as it is and after each shift worth trying, each on the state itself with
+// its cells journalled and undone, and the cheapest kept: the row as it is on a tie, else
+// the shift found first. The ways are drawn by their fewest bytes, least first, and one is
+// drawn only where those could beat the cheapest so far; the last way drawn, when it is
+// the cheapest, stays.
 void DrawRowCheapest(CellPainter& painter, int row, std::string& out) {
   const int first = painter.FirstStale(row);
   const std::vector<Shift> shifts = ShiftsWorthTrying(painter, row, first);
@@ -134,41 +181,62 @@ void DrawRowCheapest(CellPainter& painter, int row, std::string& out) {
     painter.DrawRow(row, first, out);
     return;
   }
-  // Each way is drawn on the state itself, its cells journalled and set back after; the
-  // cheapest is made again from what it left.
+  constexpr int kUnshifted = -1;  // before every shift on a tie
+  std::vector<int> ways(shifts.size());
+  std::iota(ways.begin(), ways.end(), 0);
+  std::stable_sort(ways.begin(), ways.end(), [&](int a, int b) {
+    return shifts[static_cast<std::size_t>(a)].at_least <
+           shifts[static_cast<std::size_t>(b)].at_least;
+  });
+  ways.push_back(kUnshifted);
+  const std::size_t unshifted_at_least = UnshiftedAtLeast(painter, row, first);
+
   const TerminalCursor cursor = painter.terminal().cursor;
   const std::optional<ColourPair> colours = painter.terminal().colours;
   std::vector<CellPainter::JournalEntry> journal;
-  Trial best;
-  const auto weigh = [&](std::optional<Shift> shift) {
-    journal.clear();
-    painter.Journal(&journal);
-    Trial trial;
-    if (shift) ApplyShift(painter, row, first, *shift, trial.bytes);
-    painter.DrawRow(row, first, trial.bytes);
-    painter.Journal(nullptr);
-    const CellPosition next = painter.NextStale(row + 1, 1);
-    const TerminalState& state = painter.terminal();
-    trial.cost = trial.bytes.size() + CursorMoveLength(state.cursor, next.row, next.column, {});
-    if (!shift || trial.cost < best.cost) {
-      trial.cursor = state.cursor;
-      trial.colours = state.colours;
-      for (const CellPainter::JournalEntry& entry : journal) {
-        trial.cells.emplace_back(entry.index, state.cells[entry.index]);
-      }
-      best = std::move(trial);
-    }
+  journal.reserve(2 * kScreenColumns);
+  const auto draw = [&](int way, std::string& bytes) {
+    if (way != kUnshifted)
+      ApplyShift(painter, row, first, shifts[static_cast<std::size_t>(way)], bytes);
+    painter.DrawRow(row, first, bytes);
+  };
+  const auto undo = [&] {
     painter.Undo(journal);
     painter.SetCursorAndColours(cursor, colours);
   };
-  weigh(std::nullopt);
-  for (const Shift& shift : shifts) weigh(shift);
-  for (const auto& [index, cell] : best.cells) {
-    const int at = static_cast<int>(index);
-    painter.SetShown(at / kScreenColumns + 1, at % kScreenColumns + 1, cell);
+  std::optional<int> best;
+  std::size_t best_cost = 0;
+  std::string best_bytes;
+  const auto beats_best = [&](std::size_t cost, int way) {
+    return !best || cost < best_cost || (cost == best_cost && way < *best);
+  };
+  bool drawn_is_best = false;  // the way the state holds now is the cheapest so far
+  for (const int way : ways) {
+    const std::size_t at_least =
+        way == kUnshifted ? unshifted_at_least : shifts[static_cast<std::size_t>(way)].at_least;
+    if (!beats_best(at_least, way)) continue;
+    undo();
+    journal.clear();
+    painter.Journal(&journal);
+    std::string bytes;
+    draw(way, bytes);
+    painter.Journal(nullptr);
+    const CellPosition next = painter.NextStale(row + 1, 1);
+    const std::size_t cost =
+        bytes.size() + CursorMoveLength(painter.terminal().cursor, next.row, next.column, {});
+    drawn_is_best = beats_best(cost, way);
+    if (drawn_is_best) {
+      best = way;
+      best_cost = cost;
+      best_bytes = std::move(bytes);
+    }
   }
-  painter.SetCursorAndColours(best.cursor, best.colours);
-  out += best.bytes;
+  if (!drawn_is_best) {
+    undo();
+    best_bytes.clear();
+    draw(*best, best_bytes);
+  }
+  out += best_bytes;
 }
 
 }  // namespace dornake
