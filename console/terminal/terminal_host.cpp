@@ -28,10 +28,9 @@ int Remaining(Tty& tty, long long deadline) {
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Start(Tty& tty, const TerminalOptions& options) {
+  // Read once: settings that can be read are a terminal's.
   termios found{};
-  if (!tty.IsTerminal(options.tty_fd) || tty.GetAttributes(options.tty_fd, found) < 0) {
-    return nullptr;
-  }
+  if (tty.GetAttributes(options.tty_fd, found) < 0) return nullptr;
   const termios raw = RawSettings(found);
   const std::string reset = ResetSequence(options.traits, FoundTerminal{});
   // Watched before raw mode begins, so that no signal can leave the terminal raw.
@@ -59,6 +58,7 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
   if (!tty.SameTerminal(options.input_fd, options.tty_fd))
     stdin_keys_.emplace(tty, options.input_fd);
   ReadSize();
+  size_just_read_ = true;
   if (!stdin_keys_) TakeTypedAhead();
 }
 
@@ -85,7 +85,9 @@ void TerminalHost::ReadSize() {
 
 bool TerminalHost::SetWidth(const Screen&, int columns) {
   if (columns != kScreenColumns) return false;
-  ReadSize();
+  // The size read at the start is still the size: a resize since has left a notice.
+  if (!size_just_read_) ReadSize();
+  size_just_read_ = false;
   if (size_.Fits()) return true;
   out_ += size_.Request();
   Flush();

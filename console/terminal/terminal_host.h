@@ -115,6 +115,7 @@ class TerminalHost : public ConsoleHost {
   std::deque<Key> keys_;
   std::string out_;
   bool restored_ = false;
+  bool size_just_read_ = false;  // at the start, and no SetWidth since
   // The screen never fitted: it is written as lines that wrap, so that the report of a
   // terminal too narrow stays readable.
   bool flowed_ = false;
