@@ -1,8 +1,8 @@
 // The benchmark: runs the real dornake-setup in a pseudo-terminal (80x25,
 // TERM=xterm-256color) beside its peers and the in-process bench under callgrind, prints
 // a table of the figures beside their targets and writes the same figures as JSON.
-//   dornake_bench --setup PATH --work-bench PATH --ncurses-form PATH --frame-floor PATH
-//                 --json PATH [--runs N] [--only PART]
+//   dornake_bench --setup PATH --work-bench PATH --ncurses-form PATH --ncurses-form-c PATH
+//                 --frame-floor PATH --json PATH [--runs N] [--only PART]
 // --runs: rounds of start-up; --only: one part (keys, startup, run, work, syscalls).
 // Exits 0 when every part ran (targets met or not), 1 when a part failed.
 #include <unistd.h>
@@ -46,7 +46,8 @@ std::string Absolute(const char* path) {
 int Usage() {
   std::fprintf(stderr,
                "usage: dornake_bench --setup PATH --work-bench PATH --ncurses-form PATH\n"
-               "                     --frame-floor PATH --json PATH [--runs N] [--only PART]\n");
+               "                     --ncurses-form-c PATH --frame-floor PATH --json PATH\n"
+               "                     [--runs N] [--only PART]\n");
   return 2;
 }
 
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   dornake::bench::Programs programs;
   std::string json;
   std::string only;
-  int runs = 41;
+  int runs = 300;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view option = argv[i];
     if (option == "--setup") {
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
       programs.work_bench = Absolute(argv[i + 1]);
     } else if (option == "--ncurses-form") {
       programs.ncurses_form = Absolute(argv[i + 1]);
+    } else if (option == "--ncurses-form-c") {
+      programs.ncurses_form_c = Absolute(argv[i + 1]);
     } else if (option == "--frame-floor") {
       programs.frame_floor = Absolute(argv[i + 1]);
     } else if (option == "--only") {
@@ -78,7 +81,8 @@ int main(int argc, char** argv) {
     }
   }
   if (argc % 2 == 0 || programs.setup.empty() || programs.work_bench.empty() ||
-      programs.ncurses_form.empty() || programs.frame_floor.empty() || json.empty() || runs < 1) {
+      programs.ncurses_form.empty() || programs.ncurses_form_c.empty() ||
+      programs.frame_floor.empty() || json.empty() || runs < 1) {
     return Usage();
   }
   programs.dialog = InPath("dialog");

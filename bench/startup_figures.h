@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "bench/fixture.h"
 #include "bench/report.h"
@@ -21,6 +22,10 @@ struct DialogBytes {
 // program's private memory once its form is drawn. Gives dialog's bytes; no value when
 // dialog is not installed.
 std::optional<DialogBytes> MeasureStartup(const Programs& programs, int rounds, Report& report);
+
+// The system calls and page faults from exec to the first wait for a key, dornake-setup's
+// beside the C floor's writing `frame` (a file of its first frame).
+void MeasureStartupCounts(const Programs& programs, const std::string& frame, Report& report);
 
 // The form's bytes beside dialog's.
 void AddFormAgainstDialog(std::uint64_t form_bytes, const std::optional<DialogBytes>& dialog,
