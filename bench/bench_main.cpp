@@ -43,6 +43,30 @@ std::string Absolute(const char* path) {
   return realpath(path, resolved) != nullptr ? resolved : path;
 }
 
+// The 1-, 5- and 15-minute load averages now, as /proc/loadavg gives them.
+std::string LoadAverages() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  if (!(file >> one >> five >> fifteen)) return "unknown";
+  return one + " " + five + " " + fifteen;
+}
+
+// The load the figures were measured under: on a shared machine the times depend on it,
+// the counts of calls, faults, bytes and instructions do not.
+dornake::bench::Figure LoadFigure(const std::string& at_start) {
+  const std::string at_end = LoadAverages();
+  dornake::bench::Figure figure;
+  figure.section = "machine";
+  figure.key = "load";
+  figure.label = "Load while the bench ran";
+  figure.value = std::atof(at_end.c_str());
+  figure.unit = "";
+  figure.beside = std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) +
+                  " processors; load averages (1, 5, 15 min) " + at_start + " at the start, " +
+                  at_end + " at the end";
+  return figure;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: dornake_bench --setup PATH --work-bench PATH --ncurses-form PATH\n"
@@ -90,6 +114,7 @@ int main(int argc, char** argv) {
   programs.strace = InPath("strace");
 
   dornake::bench::Report report;
+  const std::string load_at_start = LoadAverages();
   bool failed = false;
   // A part that fails is reported as not measured, with why; the others go on.
   const auto part = [&](const char* section, const char* label, const auto& measure) {
@@ -113,6 +138,7 @@ int main(int argc, char** argv) {
   part("work", "Work in-process", [&] { dornake::bench::MeasureWork(programs, report); });
   part("syscalls", "System calls", [&] { dornake::bench::MeasureSystemCalls(programs, report); });
 
+  report.Add(LoadFigure(load_at_start));
   std::printf("%s", report.Table().c_str());
   std::printf(
       "\nLower bound of a screen update (bench/update_bound.h): the cheaper of drawing over\n"
