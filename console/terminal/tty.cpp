@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <span>
 
 #include "process/signal_policy.h"
 #include "process/write_all.h"
@@ -27,11 +28,29 @@ std::size_t g_reset_size = 0;
 int g_notice_read = -1;
 int g_notice_write = -1;
 volatile sig_atomic_t g_holder = static_cast<sig_atomic_t>(TerminalHolder::Nobody);
-std::array<struct sigaction, NSIG> g_previous{};
+// The dispositions before the watch, one for each signal watched: kept small, since the
+// pages of what a start-up writes are each a page fault.
+constexpr std::size_t kWatchedCount =
+    kEndingSignals.size() + kFaultSignals.size() + kNoticedSignals.size();
+std::array<struct sigaction, kWatchedCount> g_previous{};
+
+// The place of a watched signal's disposition; signal-safe.
+struct sigaction& Previous(int signal) {
+  std::size_t slot = 0;
+  for (const auto& signals :
+       {std::span<const int>(kEndingSignals), std::span<const int>(kFaultSignals),
+        std::span<const int>(kNoticedSignals)}) {
+    for (const int each : signals) {
+      if (each == signal) return g_previous[slot];
+      ++slot;
+    }
+  }
+  return g_previous[0];  // never: only watched signals have our handlers
+}
 
 // Whether the signal was ignored when it was watched: it stays so.
 bool WasIgnored(int signal) {
-  return g_previous[static_cast<std::size_t>(signal)].sa_handler == SIG_IGN;
+  return Previous(signal).sa_handler == SIG_IGN;
 }
 
 bool ProgramHolds() {
@@ -78,7 +97,7 @@ void Unblock(int signal) {
 
 // The signal again, under the disposition it had before we watched it.
 void ActAsBefore(int signal) {
-  sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
+  sigaction(signal, &Previous(signal), nullptr);
   Unblock(signal);
   raise(signal);
 }
@@ -105,7 +124,7 @@ void OnFault(int signal, siginfo_t* info, void*) {
     ActAsBefore(signal);  // sent by a process: no instruction to run again
     return;
   }
-  sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
+  sigaction(signal, &Previous(signal), nullptr);
 }
 
 void OnContinue(int signal) {
@@ -158,7 +177,7 @@ struct sigaction HandlerFor(int signal) {
 // whoever started us (nohup, a shell without job control) is ignored again at once; one
 // that comes in between finds it ignored in the handler (WasIgnored) and does nothing.
 void Watch(int signal) {
-  struct sigaction& previous = g_previous[static_cast<std::size_t>(signal)];
+  struct sigaction& previous = Previous(signal);
   const struct sigaction ours = HandlerFor(signal);
   if (sigaction(signal, &ours, &previous) == 0 && previous.sa_handler == SIG_IGN) {
     sigaction(signal, &previous, nullptr);
@@ -254,7 +273,7 @@ class SystemCalls : public Tty {
     ForEachWatched([](int signal) {
       struct sigaction current {};
       sigaction(signal, nullptr, &current);
-      if (Ours(current)) sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
+      if (Ours(current)) sigaction(signal, &Previous(signal), nullptr);
     });
     if (g_notice_read >= 0) close(g_notice_read);
     if (g_notice_write >= 0) close(g_notice_write);
