@@ -12,18 +12,10 @@ namespace dornake {
 
 namespace {
 
-constexpr int kEscapeWaitMs = 30;   // a lone ESC is the Esc key after this long
 constexpr int kResizeWaitMs = 200;  // for the terminal to obey a resize request
 constexpr int kResizeSliceMs = 20;  // the size is read again at least this often meanwhile
 constexpr int kReportWaitMs = 500;  // for the cursor position report after a child
 constexpr int kPauseMs = 300;       // the pause before "Hit any key to return to system"
-constexpr std::size_t kReadChunk = 512;
-constexpr int kReadRounds = 64;         // chunks taken in one go before the keys are looked at
-constexpr int kReplyPieceWaitMs = 300;  // for the rest of an answer begun
-
-int Remaining(Tty& tty, long long deadline) {
-  return static_cast<int>(std::max(0LL, deadline - tty.Milliseconds()));
-}
 
 }  // namespace
 
@@ -54,18 +46,21 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
       output_fd_(options.output_fd),
       error_fd_(options.error_fd),
       renderer_(options.traits),
-      decoder_(KeyDecoder::Options{options.traits.utf8, options.term, options.multiplexer}) {
-  if (!tty.SameTerminal(options.input_fd, options.tty_fd))
-    stdin_keys_.emplace(tty, options.input_fd);
+      keys_(tty, options.tty_fd,
+            tty.SameTerminal(options.input_fd, options.tty_fd)
+                ? std::nullopt
+                : std::optional<int>(options.input_fd),
+            KeyDecoder::Options{options.traits.utf8, options.term, options.multiplexer}, renderer_,
+            [this] { TerminalGone(); }) {
   ReadSize();
   size_just_read_ = true;
-  if (!stdin_keys_) TakeTypedAhead();
+  if (!keys_.standard_input()) keys_.TakeTypedAhead(found_);
 }
 
 TerminalHost::~TerminalHost() {
   if (restored_) return;
   // Left without Restore (an exception): hand back what matters without drawing.
-  (void)WriteAll(tty_, fd_, ResetSequence(renderer_.traits(), answers_.found()) + size_.SizeBack());
+  (void)WriteAll(tty_, fd_, ResetSequence(renderer_.traits(), keys_.found()) + size_.SizeBack());
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
   tty_.ForgetSignals();
 }
@@ -92,7 +87,7 @@ bool TerminalHost::SetWidth(const Screen&, int columns) {
   out_ += size_.Request();
   Flush();
   const long long deadline = tty_.Milliseconds() + kResizeWaitMs;
-  for (int left = kResizeWaitMs; left > 0; left = Remaining(tty_, deadline)) {
+  for (int left = kResizeWaitMs; left > 0; left = MillisecondsLeft(tty_, deadline)) {
     pollfd notice{notice_fd_, POLLIN, 0};
     if (tty_.Poll(&notice, 1, std::min(left, kResizeSliceMs)) > 0) TakeNotices();
     ReadSize();
@@ -134,7 +129,7 @@ void TerminalHost::Render(const Screen& screen, bool before_bell) {
   }
   // In the first frame's write, before it: the terminal answers in order, so what it
   // reports is what it had before the frame changed anything.
-  out_ += answers_.Ask(renderer_.traits(), tty_.Milliseconds(), decoder_);
+  out_ += keys_.Ask(renderer_.traits(), tty_.Milliseconds());
   if (before_bell) {
     renderer_.RenderBeforeBell(screen, out_);
   } else {
@@ -149,62 +144,30 @@ void TerminalHost::RingDueBell() {
   bell_due_ = false;
 }
 
-void TerminalHost::TakeReplies() {
-  if (answers_.Take(decoder_)) {
-    tty_.SetResetSequence(ResetSequence(renderer_.traits(), answers_.found()));
-  }
-}
-
-void TerminalHost::AwaitReplies() {
-  while (answers_.Awaited()) {
-    const int left = Remaining(tty_, answers_.EndDeadline());
-    if (left == 0) {
-      // Answers that never came leave the terminal to the reset of one that said nothing.
-      answers_.Forgo(decoder_);
-      return;
-    }
-    pollfd ready{fd_, POLLIN, 0};
-    // Keys typed meanwhile are decoded with the answers and wait in order.
-    if (tty_.Poll(&ready, 1, left) > 0) ReadTerminal();
-    TakeReplies();
-  }
-}
-
 void TerminalHost::Flush() {
   if (!WriteAll(tty_, fd_, out_)) TerminalGone();
   out_.clear();
 }
 
 std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
-  if (stdin_keys_) {
-    while (!stdin_keys_->Waiting() && !stdin_keys_->Ended()) {
+  if (ByteKeys* input = keys_.standard_input()) {
+    while (!input->Waiting() && !input->Ended()) {
       Present(screen);
       WaitForInput(-1);
     }
-    return stdin_keys_->Take();
+    return input->Take();
   }
   // Keys already read are taken first; for more, the wait's own poll finds them.
-  while (keys_.empty()) {
+  while (keys_.Empty()) {
     Present(screen);
-    const int wait = decoder_.PendingReply() ? kReplyPieceWaitMs
-                     : decoder_.Pending()    ? kEscapeWaitMs
-                                             : -1;
-    if (!WaitForInput(wait)) {
-      decoder_.Timeout(decoded_);
-      TakeDecoded();
-      TakeReplies();
-    }
+    if (!WaitForInput(keys_.WaitMs())) keys_.TimedOut();
   }
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return keys_.Take();
 }
 
 bool TerminalHost::KeyWaiting() {
-  if (stdin_keys_) return stdin_keys_->Waiting();
-  // Only what the last read brought: asking the terminal again would cost a poll a key.
-  // Half an answer of the terminal is no key on its way.
-  return !keys_.empty() || (decoder_.Pending() && !decoder_.PendingReply());
+  if (ByteKeys* input = keys_.standard_input()) return input->Waiting();
+  return keys_.Waiting();
 }
 
 bool TerminalHost::KeyTyped() {
@@ -213,18 +176,13 @@ bool TerminalHost::KeyTyped() {
 }
 
 void TerminalHost::DiscardKeys() {
-  // The answers to the queries may wait among the keys: they are read, not thrown away.
-  AwaitReplies();
-  keys_.clear();
-  decoder_.Timeout(decoded_);
-  decoded_.clear();
-  if (stdin_keys_) stdin_keys_->Discard();
+  keys_.Discard();
   tty_.FlushInput(fd_);
 }
 
 void TerminalHost::Pause() {
   const long long deadline = tty_.Milliseconds() + kPauseMs;
-  for (int left = kPauseMs; left > 0; left = Remaining(tty_, deadline)) {
+  for (int left = kPauseMs; left > 0; left = MillisecondsLeft(tty_, deadline)) {
     tty_.Poll(nullptr, 0, left);
   }
 }
@@ -236,11 +194,12 @@ void TerminalHost::WriteStandardOutput(std::string_view bytes) {
 bool TerminalHost::WaitForInput(int timeout_ms) {
   // The terminal is watched for its hang-up even while the keys come from elsewhere.
   // It is read for the answers to the queries too, whatever else is typed on it.
-  const bool read_terminal = !stdin_keys_ || answers_.Awaited();
+  ByteKeys* input = keys_.standard_input();
+  const bool read_terminal = !input || keys_.AnswersAwaited();
   pollfd watched[3] = {
       {fd_, static_cast<short>(read_terminal ? POLLIN : 0), 0},
       {notice_fd_, POLLIN, 0},
-      {stdin_keys_ ? stdin_keys_->fd() : -1, POLLIN, 0},
+      {input ? input->fd() : -1, POLLIN, 0},
   };
   const int result = tty_.Poll(watched, 3, timeout_ms);
   if (result < 0) {
@@ -250,53 +209,12 @@ bool TerminalHost::WaitForInput(int timeout_ms) {
   if (result == 0) return false;
   if (watched[1].revents != 0) TakeNotices();
   if ((watched[0].revents & POLLIN) != 0) {
-    ReadTerminal(true);
+    keys_.ReadTerminal(true);
   } else if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     TerminalGone();
   }
-  if (watched[2].revents != 0) stdin_keys_->ReadReady();
+  if (watched[2].revents != 0) input->ReadReady();
   return true;
-}
-
-void TerminalHost::ReadTerminal(bool ready_now) {
-  char chunk[kReadChunk];
-  for (int round = 0; round < kReadRounds; ++round) {
-    if (round > 0 || !ready_now) {
-      pollfd ready{fd_, POLLIN, 0};
-      if (tty_.Poll(&ready, 1, 0) <= 0) return;
-      if ((ready.revents & POLLIN) == 0) TerminalGone();
-    }
-    const ssize_t got = tty_.Read(fd_, chunk, sizeof chunk);
-    if (got < 0 && TryAgain(tty_, errno)) return;
-    if (got <= 0) TerminalGone();  // end of file or EIO: the other side has closed
-    decoder_.Feed(std::string_view(chunk, static_cast<std::size_t>(got)), decoded_);
-    TakeDecoded();
-    TakeReplies();
-    if (static_cast<std::size_t>(got) < sizeof chunk) return;
-  }
-}
-
-void TerminalHost::TakeTypedAhead() {
-  // Raw mode has just begun: what the queue holds now came in under the normal mode.
-  std::string typed;
-  char chunk[kReadChunk];
-  for (;;) {
-    pollfd ready{fd_, POLLIN, 0};
-    if (tty_.Poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) break;
-    const ssize_t got = tty_.Read(fd_, chunk, sizeof chunk);
-    if (got <= 0) break;  // an error or a hang-up is met again by the first wait for a key
-    typed.append(chunk, static_cast<std::size_t>(got));
-    if (static_cast<std::size_t>(got) < sizeof chunk) break;
-  }
-  AsTyped(typed, found_);
-  decoder_.Feed(typed, decoded_);
-  TakeDecoded();
-}
-
-void TerminalHost::TakeDecoded() {
-  // With standard input redirected, what is typed on the terminal is no key.
-  if (!stdin_keys_) keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
-  decoded_.clear();
 }
 
 void TerminalHost::TakeNotices() {
@@ -319,7 +237,7 @@ void TerminalHost::TakeNotices() {
 std::optional<Position> TerminalHost::RunWithTerminalRestored(const Screen& screen,
                                                               const std::function<void()>& child) {
   if (bell_due_) Present(screen);  // the first frame, its questions and its bell
-  AwaitReplies();
+  keys_.AwaitAnswers();
   renderer_.Render(screen, out_);
   renderer_.ShowCursorForChild(screen, out_);
   Flush();
@@ -343,32 +261,23 @@ void TerminalHost::TakeTerminalBack() {
 }
 
 std::optional<Position> TerminalHost::AskCursorPosition() {
-  decoder_.ExpectCursorReport(true);
+  keys_.ExpectCursorReport(true);
   out_ += sequences::kCursorPositionRequest;
   Flush();
-  const long long deadline = tty_.Milliseconds() + kReportWaitMs;
-  std::optional<Position> report = decoder_.TakeCursorReport();
-  for (int left = kReportWaitMs; !report && left > 0; left = Remaining(tty_, deadline)) {
-    pollfd ready{fd_, POLLIN, 0};
-    // Keys typed meanwhile are decoded with the report and wait in order.
-    if (tty_.Poll(&ready, 1, left) > 0) ReadTerminal();
-    report = decoder_.TakeCursorReport();
-  }
-  decoder_.ExpectCursorReport(false);
-  return report;
+  return keys_.AwaitCursorReport(kReportWaitMs);
 }
 
 void TerminalHost::Restore(const Screen& screen) {
   if (restored_) return;
-  AwaitReplies();
-  answers_.Forgo(decoder_);  // nothing to ask at the end
+  keys_.AwaitAnswers();
+  keys_.ForgoAnswers();  // nothing to ask at the end
   if (flowed_) {
     Render(screen);
   } else {
     renderer_.RenderFinal(screen, out_);
     RingDueBell();
   }
-  out_ += ResetSequence(renderer_.traits(), answers_.found());
+  out_ += ResetSequence(renderer_.traits(), keys_.found());
   out_ += size_.SizeBack();
   Flush();
   tty_.SetAttributes(fd_, TCSADRAIN, found_);

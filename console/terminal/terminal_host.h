@@ -1,18 +1,15 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/keys/key_decoder.h"
 #include "console/model/console_host.h"
 #include "console/render/renderer.h"
-#include "console/terminal/byte_keys.h"
 #include "console/terminal/size_negotiation.h"
-#include "console/terminal/terminal_answers.h"
+#include "console/terminal/terminal_keys.h"
 #include "console/terminal/terminal_reset.h"
 #include "console/terminal/tty.h"
 
@@ -59,8 +56,10 @@ class TerminalHost : public ConsoleHost {
   bool KeyTyped() override;
   void DiscardKeys() override;
   void Pause() override;
-  bool InputFailed() const override { return stdin_keys_ && stdin_keys_->Failed(); }
-  bool InputIsConsole() const override { return !stdin_keys_; }
+  bool InputFailed() const override {
+    return keys_.standard_input() && keys_.standard_input()->Failed();
+  }
+  bool InputIsConsole() const override { return !keys_.standard_input(); }
   bool OutputIsConsole() const override { return output_is_console_; }
   void WriteStandardOutput(std::string_view bytes) override;
   std::optional<Position> RunWithTerminalRestored(const Screen& screen,
@@ -80,18 +79,6 @@ class TerminalHost : public ConsoleHost {
   // The bell that waited for the first frame, after it.
   void RingDueBell();
   void Flush();
-  // Takes what the terminal answered, as it comes: the signal handlers give back what it
-  // had from then on.
-  void TakeReplies();
-  // Waits up to a bounded time for the answers still to come, so that none is left for
-  // the shell or a child to read.
-  void AwaitReplies();
-  // Decodes what the terminal has sent so far; never waits. `ready_now`: a poll has just
-  // found it readable, so the first read needs no poll of its own.
-  void ReadTerminal(bool ready_now = false);
-  void TakeDecoded();
-  // Takes the keys typed before raw mode began, which wait in the terminal's queue.
-  void TakeTypedAhead();
   // Waits up to `timeout_ms` (-1: without limit) for input or a notice. False on timeout.
   bool WaitForInput(int timeout_ms);
   void TakeNotices();
@@ -108,11 +95,8 @@ class TerminalHost : public ConsoleHost {
   SizeNegotiation size_;
   int output_fd_;
   int error_fd_;
-  std::optional<ByteKeys> stdin_keys_;
   Renderer renderer_;
-  KeyDecoder decoder_;
-  std::vector<Key> decoded_;
-  std::deque<Key> keys_;
+  TerminalKeys keys_;
   std::string out_;
   bool restored_ = false;
   bool size_just_read_ = false;  // at the start, and no SetWidth since
@@ -126,7 +110,6 @@ class TerminalHost : public ConsoleHost {
   bool frame_drawn_ = false;
   // Why the screen couldn't be shown, for standard error once the terminal is handed back.
   std::string refusal_;
-  TerminalAnswers answers_;
 };
 
 }  // namespace dornake

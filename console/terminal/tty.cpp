@@ -304,6 +304,10 @@ bool TryAgain(Tty& tty, int error) {
   return true;
 }
 
+int MillisecondsLeft(Tty& tty, long long deadline) {
+  return static_cast<int>(std::max(0LL, deadline - tty.Milliseconds()));
+}
+
 bool WriteAll(Tty& tty, int fd, std::string_view bytes) {
   return WriteEveryByte(bytes, [&](const std::uint8_t* data, std::size_t size) -> ssize_t {
            const ssize_t put = tty.Write(fd, data, size);
