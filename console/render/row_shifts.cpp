@@ -34,6 +34,11 @@ Cell ErasedCell(const CellPainter& painter) {
   return TerminalState::kUnknownCell;
 }
 
+struct ShiftedCounts {
+  int current = 0;
+  std::size_t written = 0;
+};
+
 // The cells of one row as a shift would leave them, from what the terminal shows now.
 class ShiftedRow {
  public:
@@ -52,8 +57,33 @@ class ShiftedRow {
     return column + shift.count <= columns_ ? Shown(column + shift.count) : brought_in_;
   }
 
+  // Of the cells from `first` on, how many `shift` leaves looking as `wanted` (the row's
+  // cells from column 1) has them, and how many it leaves to be written with a character
+  // other than a blank, up to `last_written`.
+  ShiftedCounts Counts(int first, Shift shift, const Cell* wanted, int last_written) const {
+    ShiftedCounts counts;
+    const auto tally = [&](int from, int to, const Cell* source) {  // columns [from, to)
+      for (int column = from; column < to; ++column) {
+        const Cell& cell = wanted[column - 1];
+        const bool current = LooksSame(source ? source[column - from] : Filler(shift), cell);
+        counts.current += current;
+        counts.written += !current && cell.character != ' ' && column <= last_written;
+      }
+    };
+    if (shift.insert) {
+      tally(first, first + shift.count, nullptr);
+      tally(first + shift.count, columns_ + 1, &Shown(first));
+    } else {
+      tally(first, columns_ - shift.count + 1, &Shown(first + shift.count));
+      tally(columns_ - shift.count + 1, columns_ + 1, nullptr);
+    }
+    return counts;
+  }
+
  private:
   const Cell& Shown(int column) const { return shown_[column - 1]; }
+  // What fills the cells a shift leaves: blanks an insert makes, or what a delete brings in.
+  const Cell& Filler(Shift shift) const { return shift.insert ? erased_ : brought_in_; }
 
   const Cell* shown_;
   int columns_;
@@ -122,16 +152,9 @@ std::vector<Shift> ShiftsWorthTrying(const CellPainter& painter, int row, int fi
           insert ? LooksSame(painter.ShownAt(row, first), painter.Wanted(row, first + count))
                  : LooksSame(painter.ShownAt(row, first + count), painter.Wanted(row, first));
       if (!lands || !ShiftKeepsBeyond(painter, row, shift)) continue;
-      int current_after = 0;
-      std::size_t written = 0;  // characters other than blanks it leaves to be written
-      for (int column = first; column <= columns; ++column) {
-        // Given up once even every cell left current would not make it pay.
-        if (current_after + (columns - column + 1) <= current_now + 3) break;
-        const Cell& cell = wanted[column - 1];
-        const bool current = LooksSame(shifted.At(first, shift, column), cell);
-        current_after += current;
-        written += !current && cell.character != ' ' && column <= last_written;
-      }
+      const ShiftedCounts after = shifted.Counts(first, shift, wanted, last_written);
+      const int current_after = after.current;
+      const std::size_t written = after.written;
       shift.at_least =
           (insert ? sequences::InsertCharacters(count) : sequences::DeleteCharacters(count))
               .size() +
