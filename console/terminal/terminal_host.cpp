@@ -6,14 +6,11 @@
 #include <cstdlib>
 
 #include "console/model/terminal_sequences.h"
-#include "console/render/flowed_screen.h"
 
 namespace dornake {
 
 namespace {
 
-constexpr int kResizeWaitMs = 200;  // for the terminal to obey a resize request
-constexpr int kResizeSliceMs = 20;  // the size is read again at least this often meanwhile
 constexpr int kReportWaitMs = 500;  // for the cursor position report after a child
 constexpr int kPauseMs = 300;       // the pause before "Hit any key to return to system"
 
@@ -39,114 +36,43 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
     : tty_(tty),
       fd_(options.tty_fd),
       found_(found),
-      raw_(RawSettings(found)),
       notice_fd_(notice_fd),
       output_is_console_(tty.SameTerminal(options.output_fd, options.tty_fd)),
-      size_(tty, options.tty_fd),
       output_fd_(options.output_fd),
       error_fd_(options.error_fd),
-      renderer_(options.traits),
+      frames_(tty, options.tty_fd, options.traits, [this] { TerminalGone(); }),
       keys_(tty, options.tty_fd,
             tty.SameTerminal(options.input_fd, options.tty_fd)
                 ? std::nullopt
                 : std::optional<int>(options.input_fd),
-            KeyDecoder::Options{options.traits.utf8, options.term, options.multiplexer}, renderer_,
-            [this] { TerminalGone(); }) {
-  ReadSize();
-  size_just_read_ = true;
+            KeyDecoder::Options{options.traits.utf8, options.term, options.multiplexer},
+            frames_.renderer(), [this] { TerminalGone(); }) {
+  frames_.ReadSize(true);
   if (!keys_.standard_input()) keys_.TakeTypedAhead(found_);
 }
 
 TerminalHost::~TerminalHost() {
   if (restored_) return;
   // Left without Restore (an exception): hand back what matters without drawing.
-  (void)WriteAll(tty_, fd_, ResetSequence(renderer_.traits(), keys_.found()) + size_.SizeBack());
+  (void)WriteAll(tty_, fd_, frames_.HandBack(keys_.found()));
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
   tty_.ForgetSignals();
 }
 
-void TerminalHost::ReadSize() {
-  const Window window = size_.Read();
-  TerminalTraits traits = renderer_.traits();
-  traits.rows = std::min(window.rows, kScreenRows);
-  traits.columns = std::min(window.columns, kScreenColumns);
-  traits.width = window.columns;
-  traits.height = window.rows;
-  if (traits.rows != renderer_.traits().rows || traits.columns != renderer_.traits().columns ||
-      traits.width != renderer_.traits().width || traits.height != renderer_.traits().height) {
-    renderer_.SetTraits(traits);
-  }
-}
-
 bool TerminalHost::SetWidth(const Screen&, int columns) {
   if (columns != kScreenColumns) return false;
-  // The size read at the start is still the size: a resize since has left a notice.
-  if (!size_just_read_) ReadSize();
-  size_just_read_ = false;
-  if (size_.Fits()) return true;
-  out_ += size_.Request();
-  Flush();
-  const long long deadline = tty_.Milliseconds() + kResizeWaitMs;
-  for (int left = kResizeWaitMs; left > 0; left = MillisecondsLeft(tty_, deadline)) {
+  return frames_.FitScreen([this](int ms) {
     pollfd notice{notice_fd_, POLLIN, 0};
-    if (tty_.Poll(&notice, 1, std::min(left, kResizeSliceMs)) > 0) TakeNotices();
-    ReadSize();
-    if (size_.Fits()) return true;
-  }
-  flowed_ = true;
-  refusal_ = size_.Refusal();
-  return false;
+    if (tty_.Poll(&notice, 1, ms) > 0) TakeNotices();
+  });
 }
 
 void TerminalHost::Present(const Screen& screen) {
-  Render(screen);
-  Flush();
+  frames_.Present(screen, keys_);
 }
 
 void TerminalHost::Bell(const Screen& screen) {
-  // The text before the bell shows before it; the cursor is not hidden and shown again
-  // around it. Before the first frame the bell waits for it, so that it is drawn once.
-  if (!frame_drawn_ && !flowed_ && !bell_due_) {
-    bell_due_ = true;
-    return;
-  }
-  Render(screen, true);
-  out_ += sequences::kBell;
-  Flush();
-}
-
-void TerminalHost::Render(const Screen& screen, bool before_bell) {
-  if (flowed_) {
-    // A terminal that wraps as soon as its last column is written would break a full line
-    // twice, so the lines stop one column short there.
-    const TerminalTraits& traits = renderer_.traits();
-    const int width = size_.window().columns - (traits.WrapsAtOnce() ? 1 : 0);
-    std::string flowed = FlowedScreen(screen, width, traits.utf8);
-    if (flowed != flowed_shown_) out_ += flowed;
-    flowed_shown_ = std::move(flowed);
-    RingDueBell();
-    return;
-  }
-  // In the first frame's write, before it: the terminal answers in order, so what it
-  // reports is what it had before the frame changed anything.
-  out_ += keys_.Ask(renderer_.traits(), tty_.Milliseconds());
-  if (before_bell) {
-    renderer_.RenderBeforeBell(screen, out_);
-  } else {
-    renderer_.Render(screen, out_);
-  }
-  frame_drawn_ = true;
-  RingDueBell();
-}
-
-void TerminalHost::RingDueBell() {
-  if (bell_due_) out_ += sequences::kBell;
-  bell_due_ = false;
-}
-
-void TerminalHost::Flush() {
-  if (!WriteAll(tty_, fd_, out_)) TerminalGone();
-  out_.clear();
+  frames_.Bell(screen, keys_);
 }
 
 std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
@@ -224,11 +150,11 @@ void TerminalHost::TakeNotices() {
     if (got <= 0) return;
     for (ssize_t i = 0; i < got; ++i) {
       if (notices[i] == 'C' && !tty_.InBackground(fd_)) {
-        tty_.SetAttributes(fd_, TCSANOW, raw_);
+        tty_.SetAttributes(fd_, TCSANOW, RawSettings(found_));
       }
-      ReadSize();
+      frames_.ReadSize();
       // Resized, or back from a stop: the next draw is a whole one.
-      renderer_.Invalidate();
+      frames_.Invalidate();
     }
     if (static_cast<std::size_t>(got) < sizeof notices) return;
   }
@@ -236,34 +162,28 @@ void TerminalHost::TakeNotices() {
 
 std::optional<Position> TerminalHost::RunWithTerminalRestored(const Screen& screen,
                                                               const std::function<void()>& child) {
-  if (bell_due_) Present(screen);  // the first frame, its questions and its bell
+  if (frames_.BellDue()) Present(screen);  // the first frame, its questions and its bell
   keys_.AwaitAnswers();
-  renderer_.Render(screen, out_);
-  renderer_.ShowCursorForChild(screen, out_);
-  Flush();
+  frames_.ShowForChild(screen);
   tty_.SetHolder(TerminalHolder::Child);
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
+  const auto take_back = [this] {
+    // Held before raw mode is set: a stop in between then finds the terminal ours to hand
+    // back.
+    tty_.SetHolder(TerminalHolder::Program);
+    tty_.SetAttributes(fd_, TCSADRAIN, RawSettings(found_));
+    frames_.Invalidate();
+  };
   try {
     child();
   } catch (...) {
-    TakeTerminalBack();
+    take_back();
     throw;
   }
-  TakeTerminalBack();
-  return AskCursorPosition();
-}
-
-void TerminalHost::TakeTerminalBack() {
-  // Held before raw mode is set: a stop in between then finds the terminal ours to hand back.
-  tty_.SetHolder(TerminalHolder::Program);
-  tty_.SetAttributes(fd_, TCSADRAIN, raw_);
-  renderer_.Invalidate();
-}
-
-std::optional<Position> TerminalHost::AskCursorPosition() {
+  take_back();
+  // Where the child left the cursor.
   keys_.ExpectCursorReport(true);
-  out_ += sequences::kCursorPositionRequest;
-  Flush();
+  frames_.Send(sequences::kCursorPositionRequest);
   return keys_.AwaitCursorReport(kReportWaitMs);
 }
 
@@ -271,19 +191,11 @@ void TerminalHost::Restore(const Screen& screen) {
   if (restored_) return;
   keys_.AwaitAnswers();
   keys_.ForgoAnswers();  // nothing to ask at the end
-  if (flowed_) {
-    Render(screen);
-  } else {
-    renderer_.RenderFinal(screen, out_);
-    RingDueBell();
-  }
-  out_ += ResetSequence(renderer_.traits(), keys_.found());
-  out_ += size_.SizeBack();
-  Flush();
+  frames_.Final(screen, keys_);
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
   tty_.ForgetSignals();
   restored_ = true;
-  (void)WriteAll(tty_, error_fd_, refusal_);
+  (void)WriteAll(tty_, error_fd_, frames_.refusal());
 }
 
 [[noreturn]] void TerminalHost::TerminalGone() {

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "console/model/console_host.h"
-#include "console/render/renderer.h"
-#include "console/terminal/size_negotiation.h"
+#include "console/terminal/terminal_frames.h"
 #include "console/terminal/terminal_keys.h"
 #include "console/terminal/terminal_reset.h"
 #include "console/terminal/tty.h"
@@ -66,50 +65,26 @@ class TerminalHost : public ConsoleHost {
                                                   const std::function<void()>& child) override;
   void Restore(const Screen& screen) override;
 
-  const TerminalTraits& traits() const { return renderer_.traits(); }
+  const TerminalTraits& traits() const { return frames_.renderer().traits(); }
 
  private:
   TerminalHost(Tty& tty, const TerminalOptions& options, const termios& found, int notice_fd);
 
-  // Reads the window's size and gives the renderer the part of it that shows the screen.
-  void ReadSize();
-  // Appends what brings the terminal to `screen` to the buffer; with the first frame,
-  // the queries too.
-  void Render(const Screen& screen, bool before_bell = false);
-  // The bell that waited for the first frame, after it.
-  void RingDueBell();
-  void Flush();
   // Waits up to `timeout_ms` (-1: without limit) for input or a notice. False on timeout.
   bool WaitForInput(int timeout_ms);
   void TakeNotices();
-  void TakeTerminalBack();
-  std::optional<Position> AskCursorPosition();
   [[noreturn]] void TerminalGone();
 
   Tty& tty_;
   int fd_;
-  termios found_;
-  termios raw_;
+  termios found_;  // raw mode is made from it where it is set again
   int notice_fd_;
   bool output_is_console_;
-  SizeNegotiation size_;
   int output_fd_;
   int error_fd_;
-  Renderer renderer_;
+  TerminalFrames frames_;
   TerminalKeys keys_;
-  std::string out_;
   bool restored_ = false;
-  bool size_just_read_ = false;  // at the start, and no SetWidth since
-  // The screen never fitted: it is written as lines that wrap, so that the report of a
-  // terminal too narrow stays readable.
-  bool flowed_ = false;
-  std::string flowed_shown_;
-  // A bell before the first frame: it follows that frame, drawn once when the screen is
-  // next shown.
-  bool bell_due_ = false;
-  bool frame_drawn_ = false;
-  // Why the screen couldn't be shown, for standard error once the terminal is handed back.
-  std::string refusal_;
 };
 
 }  // namespace dornake
