@@ -37,7 +37,6 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
       fd_(options.tty_fd),
       found_(found),
       notice_fd_(notice_fd),
-      output_is_console_(tty.SameTerminal(options.output_fd, options.tty_fd)),
       output_fd_(options.output_fd),
       error_fd_(options.error_fd),
       frames_(tty, options.tty_fd, options.traits, [this] { TerminalGone(); }),
@@ -111,6 +110,11 @@ void TerminalHost::Pause() {
   for (int left = kPauseMs; left > 0; left = MillisecondsLeft(tty_, deadline)) {
     tty_.Poll(nullptr, 0, left);
   }
+}
+
+bool TerminalHost::OutputIsConsole() const {
+  if (!output_is_console_) output_is_console_ = tty_.SameTerminal(output_fd_, fd_);
+  return *output_is_console_;
 }
 
 void TerminalHost::WriteStandardOutput(std::string_view bytes) {

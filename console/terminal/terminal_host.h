@@ -59,7 +59,7 @@ class TerminalHost : public ConsoleHost {
     return keys_.standard_input() && keys_.standard_input()->Failed();
   }
   bool InputIsConsole() const override { return !keys_.standard_input(); }
-  bool OutputIsConsole() const override { return output_is_console_; }
+  bool OutputIsConsole() const override;
   void WriteStandardOutput(std::string_view bytes) override;
   std::optional<Position> RunWithTerminalRestored(const Screen& screen,
                                                   const std::function<void()>& child) override;
@@ -79,7 +79,8 @@ class TerminalHost : public ConsoleHost {
   int fd_;
   termios found_;  // raw mode is made from it where it is set again
   int notice_fd_;
-  bool output_is_console_;
+  // Asked only at the end of a run, where a report may go to standard output.
+  mutable std::optional<bool> output_is_console_;
   int output_fd_;
   int error_fd_;
   TerminalFrames frames_;
