@@ -37,8 +37,7 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
       fd_(options.tty_fd),
       found_(found),
       notice_fd_(notice_fd),
-      output_fd_(options.output_fd),
-      error_fd_(options.error_fd),
+      reports_{options.output_fd, options.error_fd, std::nullopt},
       frames_(tty, options.tty_fd, options.traits, [this] { TerminalGone(); }),
       keys_(tty, options.tty_fd,
             tty.SameTerminal(options.input_fd, options.tty_fd)
@@ -113,12 +112,13 @@ void TerminalHost::Pause() {
 }
 
 bool TerminalHost::OutputIsConsole() const {
-  if (!output_is_console_) output_is_console_ = tty_.SameTerminal(output_fd_, fd_);
-  return *output_is_console_;
+  std::optional<bool>& known = reports_.output_is_console;
+  if (!known) known = tty_.SameTerminal(reports_.output_fd, fd_);
+  return *known;
 }
 
 void TerminalHost::WriteStandardOutput(std::string_view bytes) {
-  (void)WriteAll(tty_, output_fd_, bytes);
+  (void)WriteAll(tty_, reports_.output_fd, bytes);
 }
 
 bool TerminalHost::WaitForInput(int timeout_ms) {
@@ -199,7 +199,7 @@ void TerminalHost::Restore(const Screen& screen) {
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
   tty_.ForgetSignals();
   restored_ = true;
-  (void)WriteAll(tty_, error_fd_, frames_.refusal());
+  (void)WriteAll(tty_, reports_.error_fd, frames_.refusal());
 }
 
 [[noreturn]] void TerminalHost::TerminalGone() {

@@ -79,10 +79,15 @@ class TerminalHost : public ConsoleHost {
   int fd_;
   termios found_;  // raw mode is made from it where it is set again
   int notice_fd_;
-  // Asked only at the end of a run, where a report may go to standard output.
-  mutable std::optional<bool> output_is_console_;
-  int output_fd_;
-  int error_fd_;
+  // Where a run's report goes: standard output, and whether it is the terminal (asked only
+  // at the end, where a report may go there); standard error for why the screen couldn't
+  // be shown.
+  struct Reports {
+    int output_fd;
+    int error_fd;
+    std::optional<bool> output_is_console;
+  };
+  mutable Reports reports_;
   TerminalFrames frames_;
   TerminalKeys keys_;
   bool restored_ = false;
