@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,6 +79,18 @@ class CellPainter {
     Cell& shown = terminal_.cells[Screen::Index(row, column)];
     if (journal_) journal_->push_back({Screen::Index(row, column), shown});
     shown = cell;
+    maybe_stale_ |= RowBit(row);
+  }
+  // The cells of `row` from `column` on set to `cells`, as SetShown sets each.
+  void SetShownRun(int row, int column, std::span<const Cell> cells) {
+    const std::size_t first = Screen::Index(row, column);
+    if (journal_) {
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        journal_->push_back({first + i, terminal_.cells[first + i]});
+      }
+    }
+    std::copy(cells.begin(), cells.end(),
+              terminal_.cells.begin() + static_cast<std::ptrdiff_t>(first));
     maybe_stale_ |= RowBit(row);
   }
   // Where a cell was set, and what it held before.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -123,7 +124,7 @@ bool ShiftMayPay(const CellPainter& painter, int row, int first) {
   const int last = painter.LastStale(row, first);
   if (last - first + 1 <= kShortestShiftedSpan) return false;
   int text = 0;
-  for (int column = first; column <= last; ++column) {
+  for (int column = first; column <= last && text <= kShortestShiftedSpan; ++column) {
     text += painter.ShownAt(row, column).character != ' ';
   }
   if (text <= kShortestShiftedSpan) return false;
@@ -170,13 +171,13 @@ void ApplyShift(CellPainter& painter, int row, int first, Shift shift, std::stri
   out += shift.insert ? sequences::InsertCharacters(shift.count)
                       : sequences::DeleteCharacters(shift.count);
   const ShiftedRow shifted(painter, row);
-  std::array<Cell, kScreenColumns> after{};
+  const int count = painter.columns() - first + 1;
+  std::array<Cell, kScreenColumns> after;
   for (int column = first; column <= painter.columns(); ++column) {
-    after[static_cast<std::size_t>(column - 1)] = shifted.At(first, shift, column);
+    after[static_cast<std::size_t>(column - first)] = shifted.At(first, shift, column);
   }
-  for (int column = first; column <= painter.columns(); ++column) {
-    painter.SetShown(row, column, after[static_cast<std::size_t>(column - 1)]);
-  }
+  painter.SetShownRun(row, first,
+                      std::span<const Cell>(after.data(), static_cast<std::size_t>(count)));
 }
 
 // The fewest bytes the row costs drawn as it is: every stale cell that is to show a
