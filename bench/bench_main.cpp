@@ -1,8 +1,8 @@
 // The benchmark: runs the real dornake-setup in a pseudo-terminal (80x25,
 // TERM=xterm-256color) beside its peers and the in-process bench under callgrind, prints
 // a table of the figures beside their targets and writes the same figures as JSON.
-//   dornake_bench --setup PATH --work-bench PATH --ncurses-form PATH --frame-floor PATH
-//                 --json PATH [--runs N] [--only PART]
+//   dornake_bench --setup PATH --work-bench PATH --ncurses-form PATH --ncurses-form-c PATH
+//                 --frame-floor PATH --json PATH [--runs N] [--only PART]
 // --runs: rounds of start-up; --only: one part (keys, startup, run, work, syscalls).
 // Exits 0 when every part ran (targets met or not), 1 when a part failed.
 #include <unistd.h>
@@ -43,10 +43,35 @@ std::string Absolute(const char* path) {
   return realpath(path, resolved) != nullptr ? resolved : path;
 }
 
+// The 1-, 5- and 15-minute load averages now, as /proc/loadavg gives them.
+std::string LoadAverages() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  if (!(file >> one >> five >> fifteen)) return "unknown";
+  return one + " " + five + " " + fifteen;
+}
+
+// The load the figures were measured under: on a shared machine the times depend on it,
+// the counts of calls, faults, bytes and instructions do not.
+dornake::bench::Figure LoadFigure(const std::string& at_start) {
+  const std::string at_end = LoadAverages();
+  dornake::bench::Figure figure;
+  figure.section = "machine";
+  figure.key = "load";
+  figure.label = "Load while the bench ran";
+  figure.value = std::atof(at_end.c_str());
+  figure.unit = "";
+  figure.beside = std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) +
+                  " processors; load averages (1, 5, 15 min) " + at_start + " at the start, " +
+                  at_end + " at the end";
+  return figure;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: dornake_bench --setup PATH --work-bench PATH --ncurses-form PATH\n"
-               "                     --frame-floor PATH --json PATH [--runs N] [--only PART]\n");
+               "                     --ncurses-form-c PATH --frame-floor PATH --json PATH\n"
+               "                     [--runs N] [--only PART]\n");
   return 2;
 }
 
@@ -56,7 +81,7 @@ int main(int argc, char** argv) {
   dornake::bench::Programs programs;
   std::string json;
   std::string only;
-  int runs = 41;
+  int runs = 300;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view option = argv[i];
     if (option == "--setup") {
@@ -65,6 +90,8 @@ int main(int argc, char** argv) {
       programs.work_bench = Absolute(argv[i + 1]);
     } else if (option == "--ncurses-form") {
       programs.ncurses_form = Absolute(argv[i + 1]);
+    } else if (option == "--ncurses-form-c") {
+      programs.ncurses_form_c = Absolute(argv[i + 1]);
     } else if (option == "--frame-floor") {
       programs.frame_floor = Absolute(argv[i + 1]);
     } else if (option == "--only") {
@@ -78,7 +105,8 @@ int main(int argc, char** argv) {
     }
   }
   if (argc % 2 == 0 || programs.setup.empty() || programs.work_bench.empty() ||
-      programs.ncurses_form.empty() || programs.frame_floor.empty() || json.empty() || runs < 1) {
+      programs.ncurses_form.empty() || programs.ncurses_form_c.empty() ||
+      programs.frame_floor.empty() || json.empty() || runs < 1) {
     return Usage();
   }
   programs.dialog = InPath("dialog");
@@ -86,6 +114,7 @@ int main(int argc, char** argv) {
   programs.strace = InPath("strace");
 
   dornake::bench::Report report;
+  const std::string load_at_start = LoadAverages();
   bool failed = false;
   // A part that fails is reported as not measured, with why; the others go on.
   const auto part = [&](const char* section, const char* label, const auto& measure) {
@@ -109,6 +138,7 @@ int main(int argc, char** argv) {
   part("work", "Work in-process", [&] { dornake::bench::MeasureWork(programs, report); });
   part("syscalls", "System calls", [&] { dornake::bench::MeasureSystemCalls(programs, report); });
 
+  report.Add(LoadFigure(load_at_start));
   std::printf("%s", report.Table().c_str());
   std::printf(
       "\nLower bound of a screen update (bench/update_bound.h): the cheaper of drawing over\n"

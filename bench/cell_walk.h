@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/update_bound.h"
+#include "bench/pen_colours.h"
 #include "console/render/cursor_moves.h"
 #include "e2e/harness/pc_colour.h"
 #include "e2e/harness/screen_snapshot.h"

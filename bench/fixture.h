@@ -16,6 +16,7 @@ struct Programs {
   std::string setup;         // dornake-setup
   std::string work_bench;    // the in-process bench, run under callgrind
   std::string ncurses_form;  // the same form written with ncurses (bench/ncurses_form)
+  std::string ncurses_form_c;  // the same with ncurses in C (bench/ncurses_form_c)
   std::string frame_floor;   // a C program that only writes the frame (bench/frame_floor)
   std::string dialog;        // empty: not installed
   std::string valgrind;      // empty: not installed

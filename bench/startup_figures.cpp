@@ -10,30 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_start.h"
+#include "bench/startup_programs.h"
 #include "bench/stepped_run.h"
 
 namespace dornake::bench {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Frame {
-  double ms;
-  std::unique_ptr<e2e::PtySession> session;  // still running
-};
-
-// Milliseconds from the start of the program to `drawn`.
-Frame TimeToFrame(const e2e::SessionOptions& options, const e2e::Condition& drawn) {
-  const Clock::time_point start = Clock::now();
-  auto session = std::make_unique<e2e::PtySession>(options);
-  if (!session->WaitFor(drawn, kStepTimeout)) {
-    throw std::runtime_error(options.program + " did not draw its form:\n" +
-                             session->Screen().Dump());
-  }
-  return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
-          std::move(session)};
-}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -57,27 +40,28 @@ double PrivateKilobytes(pid_t pid) {
   return total;
 }
 
-// The first frame as dornake-setup sends it, for the floor to write; and its memory.
-struct SetupFrame {
+// What a program writes from its start to its first wait for a key, on a terminal that
+// answers nothing; and its memory then.
+struct FirstFrame {
   std::string bytes;
   double private_kb = 0;
 };
 
-SetupFrame CaptureFrame(const Programs& programs) {
-  const testing::TempDirectory folder;
-  e2e::PtySession session(SetupOptions(programs, folder));
-  if (!session.WaitFor(FormDrawn(), kStepTimeout) || !WaitQuiet(session)) {
-    throw std::runtime_error("dornake-setup did not draw its form:\n" + session.Screen().Dump());
-  }
-  return {session.Transcript(), PrivateKilobytes(session.pid())};
+FirstFrame CaptureFirstFrame(const RawProgram& program) {
+  RawStart run(program);
+  run.ReadUntilQuiet(kQuiet, kStepTimeout);
+  if (run.output().empty()) throw std::runtime_error(program.program + " wrote nothing");
+  return {run.output(), PrivateKilobytes(run.pid())};
 }
 
-// One dialog run; on the first, its bytes too.
-double TimeDialog(const Programs& programs, std::optional<DialogBytes>& bytes) {
+// dialog's form and what each character typed into its first field costs, through the
+// emulator (not timed).
+DialogBytes MeasureDialogBytes(const Programs& programs) {
   const testing::TempDirectory folder;
-  Frame frame = TimeToFrame(DialogOptions(programs, folder), DialogDrawn());
-  if (bytes) return frame.ms;
-  e2e::PtySession& owned = *frame.session;
+  e2e::PtySession owned(DialogOptions(programs, folder));
+  if (!owned.WaitFor(DialogDrawn(), kStepTimeout)) {
+    throw std::runtime_error("dialog did not draw its form:\n" + owned.Screen().Dump());
+  }
   WaitQuiet(owned);
   DialogBytes measured;
   measured.form = owned.BytesReceived();
@@ -92,8 +76,7 @@ double TimeDialog(const Programs& programs, std::optional<DialogBytes>& bytes) {
     WaitQuiet(owned);
   }
   measured.per_character = static_cast<double>(owned.BytesReceived() - measured.form) / kTyped;
-  bytes = measured;
-  return frame.ms;
+  return measured;
 }
 
 // A program timed once a round, and what it measured.
@@ -128,40 +111,23 @@ Figure AgainstPeer(const Contender& setup, const Contender& peer, std::string ke
 }  // namespace
 
 std::optional<DialogBytes> MeasureStartup(const Programs& programs, int rounds, Report& report) {
-  const SetupFrame captured = CaptureFrame(programs);
+  const testing::TempDirectory folder;
+  const StartupPrograms started = StartupProgramsIn(programs, folder);
+  const FirstFrame captured = CaptureFirstFrame(started.setup);
   const testing::TempDirectory frame_folder;
   const std::string frame = frame_folder.Write("frame", captured.bytes).string();
 
-  std::optional<DialogBytes> bytes;
   std::vector<Contender> contenders;
-  const auto timed = [](auto options, e2e::Condition drawn) {
-    return [options = std::move(options), drawn = std::move(drawn)] {
-      const testing::TempDirectory folder;
-      return TimeToFrame(options(folder), drawn).ms;
-    };
+  // Each program's first frame is as long as it was once: the time to its last byte.
+  const auto timed = [](const RawProgram& program) {
+    const std::size_t bytes = CaptureFirstFrame(program).bytes.size();
+    return [program, bytes] { return MillisecondsToBytes(program, bytes); };
   };
-  contenders.push_back(
-      {"dornake-setup",
-       timed([&](const testing::TempDirectory& folder) { return SetupOptions(programs, folder); },
-             FormDrawn()),
-       {}});
-  contenders.push_back({"the ncurses form",
-                        timed(
-                            [&](const testing::TempDirectory& folder) {
-                              return NcursesFormOptions(programs, folder);
-                            },
-                            FormDrawn()),
-                        {}});
-  contenders.push_back({"the C floor",
-                        timed(
-                            [&](const testing::TempDirectory& folder) {
-                              return FrameFloorOptions(programs, folder, frame);
-                            },
-                            FormDrawn()),
-                        {}});
-  if (!programs.dialog.empty()) {
-    contenders.push_back({"dialog --form", [&] { return TimeDialog(programs, bytes); }, {}});
-  }
+  contenders.push_back({"dornake-setup", timed(started.setup), {}});
+  contenders.push_back({"the C ncurses form", timed(started.ncurses_c), {}});
+  contenders.push_back({"the C floor", timed(FloorProgram(programs, folder, frame)), {}});
+  contenders.push_back({"the C++ ncurses form", timed(started.ncurses_cpp), {}});
+  if (!programs.dialog.empty()) contenders.push_back({"dialog --form", timed(started.dialog), {}});
   // The first round warms the caches and is not counted.
   for (int round = 0; round <= rounds; ++round) {
     for (std::size_t i = 0; i < contenders.size(); ++i) {
@@ -178,17 +144,22 @@ std::optional<DialogBytes> MeasureStartup(const Programs& programs, int rounds, 
   first.label = "Start-up to the first complete frame";
   first.value = Median(setup.ms);
   first.unit = "ms";
-  first.beside = "median of " + std::to_string(rounds) + " rounds, each program once a round";
+  first.beside = "median of " + std::to_string(rounds) +
+                 " rounds, each program once a round on a pty of its own, to its frame's last byte";
   first.data = {{"rounds", rounds}};
   report.Add(std::move(first));
-  report.Add(AgainstPeer(setup, contenders[1], "against_ncurses", 0.9));
+  report.Add(AgainstPeer(setup, contenders[1], "against_ncurses", 0.85));
+  report.Add(AgainstPeer(setup, contenders[3], "against_ncurses_cpp", 0.9));
+  std::optional<DialogBytes> bytes;
   if (!programs.dialog.empty()) {
-    report.Add(AgainstPeer(setup, contenders[3], "against_dialog", 0.65));
+    report.Add(AgainstPeer(setup, contenders[4], "against_dialog", 0.65));
+    bytes = MeasureDialogBytes(programs);
   } else {
     report.Unavailable("startup", "against_dialog", "Start-up against dialog --form",
                        "dialog is not installed");
   }
-  report.Add(AgainstPeer(setup, contenders[2], "against_floor", 1.3));
+  report.Add(AgainstPeer(setup, contenders[2], "against_floor", 1.2));
+  MeasureStartupCounts(programs, frame, report);
 
   Figure memory;
   memory.section = "startup";

@@ -19,14 +19,6 @@ using e2e::ScreenCell;
 using e2e::ScreenPosition;
 using e2e::ScreenSnapshot;
 
-std::size_t ForegroundParameter(int colour) {
-  return colour == kDefaultColour || colour < 16 ? 2 : 3;
-}
-
-std::size_t BackgroundParameter(int colour) {
-  return colour == kDefaultColour || colour < 8 ? 2 : 3;
-}
-
 // The backgrounds of the blanks.
 std::set<int> BlankBackgrounds(const ScreenSnapshot& screen) {
   std::set<int> backgrounds;
@@ -165,35 +157,6 @@ Drawn Draw(const ScreenSnapshot& shown, const ScreenSnapshot& wanted, std::optio
 }
 
 }  // namespace
-
-std::size_t ColourChangeBytes(std::optional<PenColours> from, PenColours to) {
-  if (from && *from == to) return 0;
-  std::size_t explicit_bytes = 3;
-  int explicit_count = 0;
-  const bool foreground =
-      to.foreground != kUnknownColour && (!from || from->foreground != to.foreground);
-  const bool background =
-      to.background != kUnknownColour && (!from || from->background != to.background);
-  if (foreground) {
-    explicit_bytes += ForegroundParameter(to.foreground);
-    ++explicit_count;
-  }
-  if (background) {
-    explicit_bytes += BackgroundParameter(to.background);
-    ++explicit_count;
-  }
-  if (explicit_count == 0) return 0;
-  explicit_bytes += static_cast<std::size_t>(explicit_count - 1);
-  // A reset (an empty first parameter) gives both default colours at once.
-  std::size_t reset_bytes = 3;
-  if (to.foreground != kDefaultColour && to.foreground != kUnknownColour) {
-    reset_bytes += 1 + ForegroundParameter(to.foreground);
-  }
-  if (to.background != kDefaultColour && to.background != kUnknownColour) {
-    reset_bytes += 1 + BackgroundParameter(to.background);
-  }
-  return std::min(explicit_bytes, reset_bytes);
-}
 
 std::size_t UpdateLowerBound(const std::optional<e2e::ScreenSnapshot>& before,
                              const ScreenSnapshot& after, BoundParts parts) {

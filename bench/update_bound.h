@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "bench/pen_colours.h"
 #include "e2e/harness/screen_snapshot.h"
 
 namespace dornake::bench {
@@ -39,14 +40,5 @@ std::size_t UpdateLowerBound(const std::optional<e2e::ScreenSnapshot>& before,
 inline std::size_t FullDrawLowerBound(const e2e::ScreenSnapshot& after) {
   return UpdateLowerBound(std::nullopt, after);
 }
-
-// Bytes of the shortest SGR that sets `to` from `from` (both PC colour numbers or
-// kDefaultColour; no value: the colours are not known).
-struct PenColours {
-  int foreground;
-  int background;
-  bool operator==(const PenColours&) const = default;
-};
-std::size_t ColourChangeBytes(std::optional<PenColours> from, PenColours to);
 
 }  // namespace dornake::bench

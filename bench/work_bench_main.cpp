@@ -2,6 +2,8 @@
 // between the two toggles of collection.
 //   work_bench type N   an entry line typed with N characters, then Enter
 //   work_bench edit     an entry line edited with a mix of keys, then Enter
+//   work_bench long KEY N  200 characters typed, the cursor to the middle (Ins pressed for
+//                       insert), then KEY (insert, delete or backspace) N times, then Enter
 //   work_bench save DIR eight settings of 32,767 bytes saved to DIR/DORNAKE.CFG
 //   work_bench load DIR the same saved uncounted, then loaded
 // Prints "keys K" (the keys typed before Enter) or "bytes B" (the file's size).
@@ -89,7 +91,26 @@ int PressEditingMix(RenderingHost& host) {
   return keys;
 }
 
-int RunEntry(std::string_view mode, int count) {
+// The keys before the counted ones of a long entry: 200 characters, Home, 100 times Right.
+int PressLongEntry(RenderingHost& host, std::string_view key, int count) {
+  using namespace dornake::bench;
+  std::string text;
+  while (text.size() < 200) text += "Dornake Lawn & Garden ";
+  host.Type(text.substr(0, 200));
+  host.Press(kHome);
+  for (int i = 0; i < 100; ++i) host.Press(kRight);
+  if (key == "insert") host.Press(kIns);
+  for (int i = 0; i < count; ++i) {
+    if (key == "insert") {
+      host.Type("X");
+    } else {
+      host.Press(key == "delete" ? kDel : kBackspace);
+    }
+  }
+  return count;
+}
+
+int RunEntry(std::string_view mode, int count, std::string_view key = {}) {
   RenderingHost host;
   Console console(host);
   console.SetWidth(dornake::kScreenColumns);
@@ -102,6 +123,8 @@ int RunEntry(std::string_view mode, int count) {
   int keys = count;
   if (mode == "type") {
     host.Type(std::string(static_cast<std::size_t>(count), 'a'));
+  } else if (mode == "long") {
+    keys = PressLongEntry(host, key, count);
   } else {
     keys = PressEditingMix(host);
   }
@@ -150,6 +173,7 @@ int main(int argc, char** argv) {
   try {
     if (mode == "type" && argc == 3) return RunEntry(mode, std::atoi(argv[2]));
     if (mode == "edit" && argc == 2) return RunEntry(mode, 0);
+    if (mode == "long" && argc == 4) return RunEntry(mode, std::atoi(argv[3]), argv[2]);
     if ((mode == "save" || mode == "load") && argc == 3) return RunFile(mode, argv[2]);
   } catch (const dornake::RunEnd& end) {
     std::fprintf(stderr, "the run ended with failure %d\n", end.failure);
@@ -158,6 +182,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: work_bench type N | edit | save DIR | load DIR\n");
+  std::fprintf(stderr, "usage: work_bench type N | edit | long KEY N | save DIR | load DIR\n");
   return 2;
 }

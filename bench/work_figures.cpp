@@ -151,6 +151,26 @@ void MeasureWork(const Programs& programs, Report& report) {
   editing.data = {{"keys", edit_keys}};
   report.Add(std::move(editing));
 
+  // Each editing key in the middle of an entry of 200 characters, the entry's typing and
+  // moves counted once and taken away.
+  constexpr int kEdits = 10;
+  for (const char* key : {"insert", "delete", "backspace"}) {
+    const Counted none = Count(programs, {"long", key, "0"});
+    const Counted edited_long = Count(programs, {"long", key, std::to_string(kEdits)});
+    const double per = std::round((edited_long.instructions - none.instructions) / kEdits);
+    const std::string name = std::string(key) == "insert" ? "Ins (a character inserted)"
+                             : std::string(key) == "delete" ? "Del"
+                                                            : "Backspace";
+    Figure figure = WorkFigure(std::string("long_") + key,
+                               "Work: " + name + " in a 200-character entry", per,
+                               "instructions/key");
+    figure.beside = std::to_string(kEdits) + " keys in its middle, less the entry without them";
+    figure.target = "<= 30000";
+    figure.met = per <= 30000;
+    figure.data = {{"keys", kEdits}};
+    report.Add(std::move(figure));
+  }
+
   for (const char* operation : {"load", "save"}) {
     const testing::TempDirectory folder;
     const Counted file = Count(programs, {operation, folder.path().string()});

@@ -26,6 +26,7 @@ fi
 cmake --build "$build" --target dornake_bench
 "$build/bench/dornake_bench" --setup "$build/dornake-setup" \
   --work-bench "$build/bench/work_bench" --ncurses-form "$build/bench/ncurses_form" \
+  --ncurses-form-c "$build/bench/ncurses_form_c" \
   --frame-floor "$build/bench/frame_floor" --json "$build/bench.json" "$@"
 if [ $# -eq 0 ]; then
   scripts/bench_readme.py "$build/bench.json" README.md

@@ -14,7 +14,7 @@
 #include "process/process_strings.h"
 #include "setup/admin/input_file.h"
 #include "setup/admin/run_command_line.h"
-#include "setup/file/file_size_signal.h"
+#include "process/file_size_signal.h"
 #include "setup/file/file_system.h"
 #include "setup/flow/setup_flow.h"
 #include "setup/interpreter/process_runner.h"

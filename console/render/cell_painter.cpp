@@ -4,7 +4,6 @@
 
 #include "console/model/terminal_sequences.h"
 #include "console/render/palette.h"
-#include "console/render/row_shifts.h"
 #include "console/render/shown_rows.h"
 
 namespace dornake {
@@ -56,10 +55,10 @@ void CellPainter::EraseScreen(std::optional<ColourPair> colours, std::string& ou
   maybe_stale_ = kAllRows;
 }
 
-void CellPainter::DrawCells(std::string& out) {
+void CellPainter::DrawCells(RowDrawer draw_row, std::string& out) {
   for (int row = NextMaybeStale(1); row <= rows_; row = NextMaybeStale(row + 1)) {
     if (RowIsCurrent(row)) continue;
-    DrawRowCheapest(*this, row, out);
+    draw_row(*this, row, out);
     // Cells that look right take the screen's own form (a blank's foreground), so that
     // the next render finds the row equal at once.
     if (RowIsCurrent(row)) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,11 @@ inline int ColumnsShown(const TerminalTraits& traits) {
 // What erases the whole terminal, ESC [ 2 J or ESC [ H ESC [ J; nothing where it can't be.
 std::string_view ScreenEraseSequence(const TerminalTraits& traits);
 
+class CellPainter;
+
+// Draws the stale cells of one row, in whatever way it finds cheapest.
+using RowDrawer = void (*)(CellPainter& painter, int row, std::string& out);
+
 // Draws a Screen over one TerminalState, recording in it what each byte does. A cell is
 // current where the terminal shows it as the screen has it, stale where it does not.
 class CellPainter {
@@ -44,8 +50,8 @@ class CellPainter {
   // The whole terminal erased, in `colours` where it erases in the background colour;
   // elsewhere what it erases to is not known, and every cell is drawn after.
   void EraseScreen(std::optional<ColourPair> colours, std::string& out);
-  // Every stale cell drawn, row by row.
-  void DrawCells(std::string& out);
+  // Every stale cell drawn, row by row, each row by `draw_row`.
+  void DrawCells(RowDrawer draw_row, std::string& out);
   // The rows that may still differ from the screen's after drawing, byte for byte.
   RowSet maybe_stale() const { return maybe_stale_; }
   // The stale cells of a row from `from` on, each written or erased.
@@ -73,6 +79,18 @@ class CellPainter {
     Cell& shown = terminal_.cells[Screen::Index(row, column)];
     if (journal_) journal_->push_back({Screen::Index(row, column), shown});
     shown = cell;
+    maybe_stale_ |= RowBit(row);
+  }
+  // The cells of `row` from `column` on set to `cells`, as SetShown sets each.
+  void SetShownRun(int row, int column, std::span<const Cell> cells) {
+    const std::size_t first = Screen::Index(row, column);
+    if (journal_) {
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        journal_->push_back({first + i, terminal_.cells[first + i]});
+      }
+    }
+    std::copy(cells.begin(), cells.end(),
+              terminal_.cells.begin() + static_cast<std::ptrdiff_t>(first));
     maybe_stale_ |= RowBit(row);
   }
   // Where a cell was set, and what it held before.

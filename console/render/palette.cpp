@@ -75,21 +75,6 @@ int AnsiColour(int colour) {
   return (colour & 8) != 0 ? base + 8 : base;
 }
 
-ColourPair ShownPair(ColourPair pair, ColourDepth depth) {
-  switch (depth) {
-    case ColourDepth::None:
-      return ColourPair{7, 0};
-    case ColourDepth::Eight:
-      return ColourPair{static_cast<std::uint8_t>(pair.foreground & 23),
-                        static_cast<std::uint8_t>(pair.background & 7)};
-    case ColourDepth::Sixteen:
-    case ColourDepth::Direct:
-      break;
-  }
-  return ColourPair{static_cast<std::uint8_t>(pair.foreground & 31),
-                    static_cast<std::uint8_t>(pair.background & 7)};
-}
-
 void AppendColourChange(std::optional<ColourPair> from, ColourPair to, ColourDepth depth,
                         std::string& out) {
   to = ShownPair(to, depth);

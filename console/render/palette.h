@@ -30,7 +30,21 @@ int AnsiColour(int colour);
 // bright forms are the foreground's alone, so backgrounds 8 to 15 show as 0 to 7.
 // Values beyond the console's range are taken modulo 32 and 8. With eight colours the
 // bright foregrounds show as their base; without colours every pair is white on black.
-ColourPair ShownPair(ColourPair pair, ColourDepth depth = ColourDepth::Sixteen);
+// Inline: every cell a frame converts passes here.
+inline ColourPair ShownPair(ColourPair pair, ColourDepth depth = ColourDepth::Sixteen) {
+  switch (depth) {
+    case ColourDepth::None:
+      return ColourPair{7, 0};
+    case ColourDepth::Eight:
+      return ColourPair{static_cast<std::uint8_t>(pair.foreground & 23),
+                        static_cast<std::uint8_t>(pair.background & 7)};
+    case ColourDepth::Sixteen:
+    case ColourDepth::Direct:
+      break;
+  }
+  return ColourPair{static_cast<std::uint8_t>(pair.foreground & 31),
+                    static_cast<std::uint8_t>(pair.background & 7)};
+}
 inline bool Blinks(ColourPair pair) {
   return (pair.foreground & 16) != 0;
 }

@@ -5,6 +5,7 @@
 #include "console/model/terminal_sequences.h"
 #include "console/render/cell_painter.h"
 #include "console/render/palette.h"
+#include "console/render/row_shifts.h"
 #include "console/render/shown_cell.h"
 
 namespace dornake {
@@ -90,7 +91,7 @@ void Renderer::DrawFrame(const Screen& screen, std::optional<CursorEnd> place, s
   const ShownCells& wanted = shown_.Update(screen, traits_.look());
   const auto draw = [&](CellPainter& painter, std::string& bytes) {
     if (place) painter.ExactAt(painter.CursorCell());
-    painter.DrawCells(bytes);
+    painter.DrawCells(DrawRowCheapest, bytes);
     if (place) painter.PlaceCursor(*place == CursorEnd::Exact, bytes);
   };
   std::string bytes;

@@ -1,6 +1,10 @@
 #include "console/render/row_shifts.h"
 
+#include <algorithm>
 #include <array>
+#include <numeric>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -16,20 +20,12 @@ constexpr int kMostShifted = 8;
 // it leaves stale would cost as much.
 constexpr int kShortestShiftedSpan = 5;
 
-// One way of drawing the row: its bytes and their cost, and what it leaves.
-struct Trial {
-  std::string bytes;
-  std::size_t cost = 0;
-  std::vector<std::pair<std::size_t, Cell>> cells;  // the cells set, as they were left
-  TerminalCursor cursor;
-  std::optional<ColourPair> colours;
-};
-
 // A shift of the cells of a row from a column on, to the terminal's right margin:
 // insert-character (right) or delete-character (left).
 struct Shift {
   bool insert;
   int count;
+  std::size_t at_least = 0;  // the fewest bytes the row costs drawn after it
 };
 
 // A cell that an insert blanks: in the current colours where the terminal erases in the
@@ -40,27 +36,93 @@ Cell ErasedCell(const CellPainter& painter) {
   return TerminalState::kUnknownCell;
 }
 
-// What `column` of the row shows after the shift at `first`.
-Cell Shifted(const CellPainter& painter, int row, int first, Shift shift, int column) {
-  if (column < first) return painter.ShownAt(row, column);
-  if (shift.insert) {
-    if (column >= first + shift.count) return painter.ShownAt(row, column - shift.count);
-    return ErasedCell(painter);
+struct ShiftedCounts {
+  int current = 0;
+  std::size_t written = 0;
+};
+
+// The cells of one row as a shift would leave them, from what the terminal shows now.
+class ShiftedRow {
+ public:
+  ShiftedRow(const CellPainter& painter, int row)
+      : shown_(&painter.ShownAt(row, 1)),
+        columns_(painter.columns()),
+        width_(painter.traits().width),
+        trusted_(painter.traits().delete_fill_trusted),
+        erased_(ErasedCell(painter)) {
+    if (width_ > kScreenColumns && painter.terminal().beyond) {
+      beyond_ = Cell{' ', *painter.terminal().beyond};
+    }
   }
-  if (column + shift.count <= painter.columns()) return painter.ShownAt(row, column + shift.count);
-  // Freed at the margin: qterminal fills these in its default colours although it erases
-  // in the background colour.
-  const bool trusted = painter.traits().delete_fill_trusted;
-  if (painter.traits().width > kScreenColumns &&
-      (trusted || column + shift.count <= painter.traits().width)) {
-    return Cell{' ', *painter.terminal().beyond};
+
+  // What `column` shows after `shift` at `first`.
+  Cell At(int first, Shift shift, int column) const {
+    if (column < first) return Shown(column);
+    if (shift.insert) return column >= first + shift.count ? Shown(column - shift.count) : erased_;
+    return column + shift.count <= columns_ ? Shown(column + shift.count)
+                                            : BroughtIn(column, shift.count);
   }
-  return trusted ? ErasedCell(painter) : TerminalState::kUnknownCell;
+
+  // Of the cells from `first` on, how many `shift` leaves looking as `wanted` (the row's
+  // cells from column 1) has them, and how many it leaves to be written with a character
+  // other than a blank, up to `last_written`.
+  ShiftedCounts Counts(int first, Shift shift, const Cell* wanted, int last_written) const {
+    ShiftedCounts counts;
+    const auto tally = [&](int from, int to, const Cell* source) {  // columns [from, to)
+      for (int column = from; column < to; ++column) {
+        const Cell& cell = wanted[column - 1];
+        const bool current =
+            LooksSame(source ? source[column - from] : Filler(shift, column), cell);
+        counts.current += current;
+        counts.written += !current && cell.character != ' ' && column <= last_written;
+      }
+    };
+    if (shift.insert) {
+      tally(first, first + shift.count, nullptr);
+      tally(first + shift.count, columns_ + 1, &Shown(first));
+    } else {
+      tally(first, columns_ - shift.count + 1, &Shown(first + shift.count));
+      tally(columns_ - shift.count + 1, columns_ + 1, nullptr);
+    }
+    return counts;
+  }
+
+ private:
+  const Cell& Shown(int column) const { return shown_[column - 1]; }
+  // What fills the cells a shift leaves: blanks an insert makes, or what a delete brings in.
+  Cell Filler(Shift shift, int column) const {
+    return shift.insert ? erased_ : BroughtIn(column, shift.count);
+  }
+  // What a delete of `count` brings in at the margin to `column`: on a wider terminal, what
+  // lies beyond the screen. Freed at the terminal's own margin, qterminal fills cells in
+  // its default colours although it erases in the background colour: those are unknown
+  // until the terminal has shown that it fills them right.
+  Cell BroughtIn(int column, int count) const {
+    if (beyond_ && (trusted_ || column + count <= width_)) return *beyond_;
+    return trusted_ ? erased_ : TerminalState::kUnknownCell;
+  }
+
+  const Cell* shown_;
+  int columns_;
+  int width_;
+  bool trusted_;
+  Cell erased_;
+  std::optional<Cell> beyond_;  // on a terminal wider than the screen
+};
+
+// The last column whose stale cell is written to draw it: a terminal that scrolls from its
+// last cell may leave that one as it is.
+int LastWritten(const CellPainter& painter, int row) {
+  const TerminalTraits& traits = painter.traits();
+  return traits.WrapsAtOnce() && row == traits.height && painter.columns() == traits.width
+             ? painter.columns() - 1
+             : painter.columns();
 }
 
 // On a terminal wider than the screen whose delete may fill wrongly, the cells a delete
-// frees at its margin, beyond column 80, are put right by an erase to the end of the row from the first of the blanks
-// that end the row (the rest beyond's colours): that column, or none.
+// frees at its margin, beyond column 80, are put right by an erase to the end of the row
+// from the first of the blanks that end the row (the rest beyond's colours): that column,
+// or none.
 std::optional<int> MarginEraseColumn(const CellPainter& painter, int row, int first) {
   const Cell beyond{' ', *painter.terminal().beyond};
   if (!painter.traits().erase_line || !painter.traits().background_erase) return std::nullopt;
@@ -96,7 +158,7 @@ bool ShiftMayPay(const CellPainter& painter, int row, int first) {
   const int last = painter.LastStale(row, first);
   if (last - first + 1 <= kShortestShiftedSpan) return false;
   int text = 0;
-  for (int column = first; column <= last; ++column) {
+  for (int column = first; column <= last && text <= kShortestShiftedSpan; ++column) {
     text += painter.ShownAt(row, column).character != ' ';
   }
   if (text <= kShortestShiftedSpan) return false;
@@ -109,6 +171,9 @@ std::vector<Shift> ShiftsWorthTrying(const CellPainter& painter, int row, int fi
   std::vector<Shift> shifts;
   if (!ShiftMayPay(painter, row, first)) return shifts;
   const int columns = painter.columns();
+  const int last_written = LastWritten(painter, row);
+  const ShiftedRow shifted(painter, row);
+  const Cell* wanted = &painter.Wanted(row, 1);
   int current_now = 0;
   for (int column = first; column <= columns; ++column)
     current_now += painter.IsCurrent(row, column);
@@ -116,17 +181,19 @@ std::vector<Shift> ShiftsWorthTrying(const CellPainter& painter, int row, int fi
     if (!(insert ? painter.traits().insert_characters : painter.traits().delete_characters))
       continue;
     for (int count = 1; count <= kMostShifted && first + count <= columns; ++count) {
-      const Shift shift{insert, count};
+      Shift shift{insert, count};
       // The cell at `first` must land right, or the one brought to it.
       const bool lands =
           insert ? LooksSame(painter.ShownAt(row, first), painter.Wanted(row, first + count))
                  : LooksSame(painter.ShownAt(row, first + count), painter.Wanted(row, first));
       if (!lands || !ShiftKeepsBeyond(painter, row, shift)) continue;
-      int current_after = 0;
-      for (int column = first; column <= columns; ++column) {
-        current_after +=
-            LooksSame(Shifted(painter, row, first, shift, column), painter.Wanted(row, column));
-      }
+      const ShiftedCounts after = shifted.Counts(first, shift, wanted, last_written);
+      const int current_after = after.current;
+      const std::size_t written = after.written;
+      shift.at_least =
+          (insert ? sequences::InsertCharacters(count) : sequences::DeleteCharacters(count))
+              .size() +
+          written;
       if (current_after > current_now + 3) shifts.push_back(shift);
     }
   }
@@ -137,13 +204,14 @@ void ApplyShift(CellPainter& painter, int row, int first, Shift shift, std::stri
   painter.MoveTo(row, first, out);
   out += shift.insert ? sequences::InsertCharacters(shift.count)
                       : sequences::DeleteCharacters(shift.count);
-  std::array<Cell, kScreenColumns> after{};
+  const ShiftedRow shifted(painter, row);
+  const int count = painter.columns() - first + 1;
+  std::array<Cell, kScreenColumns> after;
   for (int column = first; column <= painter.columns(); ++column) {
-    after[static_cast<std::size_t>(column - 1)] = Shifted(painter, row, first, shift, column);
+    after[static_cast<std::size_t>(column - first)] = shifted.At(first, shift, column);
   }
-  for (int column = first; column <= painter.columns(); ++column) {
-    painter.SetShown(row, column, after[static_cast<std::size_t>(column - 1)]);
-  }
+  painter.SetShownRun(row, first,
+                      std::span<const Cell>(after.data(), static_cast<std::size_t>(count)));
   if (shift.insert || painter.traits().width <= kScreenColumns ||
       painter.traits().delete_fill_trusted) {
     return;
@@ -156,8 +224,24 @@ void ApplyShift(CellPainter& painter, int row, int first, Shift shift, std::stri
   }
 }
 
+// The fewest bytes the row costs drawn as it is: every stale cell that is to show a
+// character other than a blank must have it written.
+std::size_t UnshiftedAtLeast(const CellPainter& painter, int row, int first) {
+  const int last = LastWritten(painter, row);
+  std::size_t written = 0;
+  for (int column = first; column <= last; ++column) {
+    written += painter.Wanted(row, column).character != ' ' && !painter.IsCurrent(row, column);
+  }
+  return written;
+}
+
 }  // namespace
 
+// The row drawn as it is and after each shift worth trying, each on the state itself with
+// its cells journalled and undone, and the cheapest kept: the row as it is on a tie, else
+// the shift found first. The ways are drawn by their fewest bytes, least first, and one is
+// drawn only where those could beat the cheapest so far; the last way drawn, when it is
+// the cheapest, stays.
 void DrawRowCheapest(CellPainter& painter, int row, std::string& out) {
   const int first = painter.FirstStale(row);
   const std::vector<Shift> shifts = ShiftsWorthTrying(painter, row, first);
@@ -165,41 +249,62 @@ void DrawRowCheapest(CellPainter& painter, int row, std::string& out) {
     painter.DrawRow(row, first, out);
     return;
   }
-  // Each way is drawn on the state itself, its cells journalled and set back after; the
-  // cheapest is made again from what it left.
+  constexpr int kUnshifted = -1;  // before every shift on a tie
+  std::vector<int> ways(shifts.size());
+  std::iota(ways.begin(), ways.end(), 0);
+  std::stable_sort(ways.begin(), ways.end(), [&](int a, int b) {
+    return shifts[static_cast<std::size_t>(a)].at_least <
+           shifts[static_cast<std::size_t>(b)].at_least;
+  });
+  ways.push_back(kUnshifted);
+  const std::size_t unshifted_at_least = UnshiftedAtLeast(painter, row, first);
+
   const TerminalCursor cursor = painter.terminal().cursor;
   const std::optional<ColourPair> colours = painter.terminal().colours;
   std::vector<CellPainter::JournalEntry> journal;
-  Trial best;
-  const auto weigh = [&](std::optional<Shift> shift) {
-    journal.clear();
-    painter.Journal(&journal);
-    Trial trial;
-    if (shift) ApplyShift(painter, row, first, *shift, trial.bytes);
-    painter.DrawRow(row, first, trial.bytes);
-    painter.Journal(nullptr);
-    const CellPosition next = painter.NextStale(row + 1, 1);
-    const TerminalState& state = painter.terminal();
-    trial.cost = trial.bytes.size() + CursorMoveLength(state.cursor, next.row, next.column, {});
-    if (!shift || trial.cost < best.cost) {
-      trial.cursor = state.cursor;
-      trial.colours = state.colours;
-      for (const CellPainter::JournalEntry& entry : journal) {
-        trial.cells.emplace_back(entry.index, state.cells[entry.index]);
-      }
-      best = std::move(trial);
-    }
+  journal.reserve(2 * kScreenColumns);
+  const auto draw = [&](int way, std::string& bytes) {
+    if (way != kUnshifted)
+      ApplyShift(painter, row, first, shifts[static_cast<std::size_t>(way)], bytes);
+    painter.DrawRow(row, first, bytes);
+  };
+  const auto undo = [&] {
     painter.Undo(journal);
     painter.SetCursorAndColours(cursor, colours);
   };
-  weigh(std::nullopt);
-  for (const Shift& shift : shifts) weigh(shift);
-  for (const auto& [index, cell] : best.cells) {
-    const int at = static_cast<int>(index);
-    painter.SetShown(at / kScreenColumns + 1, at % kScreenColumns + 1, cell);
+  std::optional<int> best;
+  std::size_t best_cost = 0;
+  std::string best_bytes;
+  const auto beats_best = [&](std::size_t cost, int way) {
+    return !best || cost < best_cost || (cost == best_cost && way < *best);
+  };
+  bool drawn_is_best = false;  // the way the state holds now is the cheapest so far
+  for (const int way : ways) {
+    const std::size_t at_least =
+        way == kUnshifted ? unshifted_at_least : shifts[static_cast<std::size_t>(way)].at_least;
+    if (!beats_best(at_least, way)) continue;
+    undo();
+    journal.clear();
+    painter.Journal(&journal);
+    std::string bytes;
+    draw(way, bytes);
+    painter.Journal(nullptr);
+    const CellPosition next = painter.NextStale(row + 1, 1);
+    const std::size_t cost =
+        bytes.size() + CursorMoveLength(painter.terminal().cursor, next.row, next.column, {});
+    drawn_is_best = beats_best(cost, way);
+    if (drawn_is_best) {
+      best = way;
+      best_cost = cost;
+      best_bytes = std::move(bytes);
+    }
   }
-  painter.SetCursorAndColours(best.cursor, best.colours);
-  out += best.bytes;
+  if (!drawn_is_best) {
+    undo();
+    best_bytes.clear();
+    draw(*best, best_bytes);
+  }
+  out += best_bytes;
 }
 
 }  // namespace dornake

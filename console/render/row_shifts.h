@@ -8,7 +8,8 @@ namespace dornake {
 
 // Draws the stale cells of the row, after an insert or delete of characters that
 // shifts its cells into place where that costs less (with the move to the next stale
-// cell). Each shift is tried on a copy of the terminal's state.
+// cell). Each way is drawn on the terminal's state itself and undone from a journal of
+// the cells it set.
 void DrawRowCheapest(CellPainter& painter, int row, std::string& out);
 
 }  // namespace dornake

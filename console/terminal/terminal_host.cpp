@@ -6,32 +6,20 @@
 #include <cstdlib>
 
 #include "console/model/terminal_sequences.h"
-#include "console/render/flowed_screen.h"
 
 namespace dornake {
 
 namespace {
 
-constexpr int kEscapeWaitMs = 30;   // a lone ESC is the Esc key after this long
-constexpr int kResizeWaitMs = 200;  // for the terminal to obey a resize request
-constexpr int kResizeSliceMs = 20;  // the size is read again at least this often meanwhile
 constexpr int kReportWaitMs = 500;  // for the cursor position report after a child
 constexpr int kPauseMs = 300;       // the pause before "Hit any key to return to system"
-constexpr std::size_t kReadChunk = 512;
-constexpr int kReadRounds = 64;         // chunks taken in one go before the keys are looked at
-constexpr int kReplyPieceWaitMs = 300;  // for the rest of an answer begun
-
-int Remaining(Tty& tty, long long deadline) {
-  return static_cast<int>(std::max(0LL, deadline - tty.Milliseconds()));
-}
 
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Start(Tty& tty, const TerminalOptions& options) {
+  // Read once: settings that can be read are a terminal's.
   termios found{};
-  if (!tty.IsTerminal(options.tty_fd) || tty.GetAttributes(options.tty_fd, found) < 0) {
-    return nullptr;
-  }
+  if (tty.GetAttributes(options.tty_fd, found) < 0) return nullptr;
   const termios raw = RawSettings(found);
   const std::string reset = ResetSequence(options.traits, FoundTerminal{});
   // Watched before raw mode begins, so that no signal can leave the terminal raw.
@@ -48,162 +36,62 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
     : tty_(tty),
       fd_(options.tty_fd),
       found_(found),
-      raw_(RawSettings(found)),
       notice_fd_(notice_fd),
-      output_is_console_(tty.SameTerminal(options.output_fd, options.tty_fd)),
-      size_(tty, options.tty_fd),
-      output_fd_(options.output_fd),
-      error_fd_(options.error_fd),
-      renderer_(options.traits),
-      decoder_(KeyDecoder::Options{options.term, options.multiplexer}),
-      answers_(options.silence_wait_ms) {
-  if (!tty.SameTerminal(options.input_fd, options.tty_fd))
-    stdin_keys_.emplace(tty, options.input_fd);
-  ReadSize();
-  if (!stdin_keys_) TakeTypedAhead();
+      reports_{options.output_fd, options.error_fd, std::nullopt},
+      frames_(tty, options.tty_fd, options.traits, [this] { TerminalGone(); }),
+      keys_(tty, options.tty_fd,
+            tty.SameTerminal(options.input_fd, options.tty_fd)
+                ? std::nullopt
+                : std::optional<int>(options.input_fd),
+            KeyDecoder::Options{options.term, options.multiplexer}, frames_.renderer(),
+            options.silence_wait_ms, [this] { TerminalGone(); }) {
+  frames_.ReadSize(true);
+  if (!keys_.standard_input()) keys_.TakeTypedAhead(found_);
 }
 
 TerminalHost::~TerminalHost() {
   if (restored_) return;
   // Left without Restore (an exception): hand back what matters without drawing.
-  (void)WriteAll(tty_, fd_, ResetSequence(renderer_.traits(), answers_.found()) + size_.SizeBack());
+  (void)WriteAll(tty_, fd_, frames_.HandBack(keys_.found()));
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
   tty_.ForgetSignals();
 }
 
-void TerminalHost::ReadSize() {
-  const Window window = size_.Read();
-  TerminalTraits traits = renderer_.traits();
-  traits.rows = std::min(window.rows, kScreenRows);
-  traits.columns = std::min(window.columns, kScreenColumns);
-  traits.width = window.columns;
-  traits.height = window.rows;
-  if (traits.rows != renderer_.traits().rows || traits.columns != renderer_.traits().columns ||
-      traits.width != renderer_.traits().width || traits.height != renderer_.traits().height) {
-    renderer_.SetTraits(traits);
-  }
-}
-
 bool TerminalHost::SetWidth(const Screen&, int columns) {
   if (columns != kScreenColumns) return false;
-  ReadSize();
-  if (size_.Fits()) return true;
-  out_ += size_.Request();
-  Flush();
-  const long long deadline = tty_.Milliseconds() + kResizeWaitMs;
-  for (int left = kResizeWaitMs; left > 0; left = Remaining(tty_, deadline)) {
+  return frames_.FitScreen([this](int ms) {
     pollfd notice{notice_fd_, POLLIN, 0};
-    if (tty_.Poll(&notice, 1, std::min(left, kResizeSliceMs)) > 0) TakeNotices();
-    ReadSize();
-    if (size_.Fits()) return true;
-  }
-  flowed_ = true;
-  refusal_ = size_.Refusal();
-  return false;
+    if (tty_.Poll(&notice, 1, ms) > 0) TakeNotices();
+  });
 }
 
 void TerminalHost::Present(const Screen& screen) {
-  Render(screen);
-  Flush();
+  frames_.Present(screen, keys_);
 }
 
 void TerminalHost::Bell(const Screen& screen) {
-  // The text before the bell shows before it; the cursor is not hidden and shown again
-  // around it. A bell before the first frame has gone out waits in its write, so that the
-  // frame goes out whole in one write with the bell in its place (the form beeps after its
-  // banner, before its labels).
-  Render(screen, true);
-  out_ += sequences::kBell;
-  if (frame_sent_ || bell_held_) {
-    Flush();
-  } else {
-    bell_held_ = true;
-  }
-}
-
-void TerminalHost::Render(const Screen& screen, bool before_bell) {
-  if (flowed_) {
-    // A terminal that wraps as soon as its last column is written would break a full line
-    // twice, so the lines stop one column short there.
-    const TerminalTraits& traits = renderer_.traits();
-    const int width = size_.window().columns - (traits.WrapsAtOnce() ? 1 : 0);
-    std::string flowed = FlowedScreen(screen, width, traits.utf8);
-    if (flowed != flowed_shown_) out_ += flowed;
-    flowed_shown_ = std::move(flowed);
-    frame_drawn_ = true;
-    return;
-  }
-  // In the first frame's write, before it: the terminal answers in order, so what it
-  // reports is what it had before the frame changed anything.
-  out_ += answers_.Ask(renderer_.traits(), tty_.Milliseconds(), decoder_);
-  if (before_bell) {
-    renderer_.RenderBeforeBell(screen, out_);
-  } else {
-    renderer_.Render(screen, out_);
-  }
-  frame_drawn_ = true;
-}
-
-void TerminalHost::TakeReplies() {
-  if (answers_.Take(decoder_)) {
-    tty_.SetResetSequence(ResetSequence(renderer_.traits(), answers_.found()));
-    if (answers_.found().Answered()) renderer_.TrustDeleteFill();
-  }
-}
-
-void TerminalHost::AwaitReplies() {
-  // The questions may still wait in a first frame held for its bell.
-  if (answers_.Awaited() && !out_.empty()) Flush();
-  while (answers_.Awaited()) {
-    const int left = Remaining(tty_, answers_.EndDeadline());
-    if (left == 0) {
-      // Answers that never came leave the terminal to the reset of one that said nothing.
-      answers_.Forgo(decoder_);
-      return;
-    }
-    pollfd ready{fd_, POLLIN, 0};
-    // Keys typed meanwhile are decoded with the answers and wait in order.
-    if (tty_.Poll(&ready, 1, left) > 0) ReadTerminal();
-    TakeReplies();
-  }
-}
-
-void TerminalHost::Flush() {
-  if (!WriteAll(tty_, fd_, out_)) TerminalGone();
-  out_.clear();
-  frame_sent_ = frame_sent_ || frame_drawn_;
+  frames_.Bell(screen, keys_);
 }
 
 std::optional<Key> TerminalHost::WaitKey(const Screen& screen) {
-  if (stdin_keys_) {
-    while (!stdin_keys_->Waiting() && !stdin_keys_->Ended()) {
+  if (ByteKeys* input = keys_.standard_input()) {
+    while (!input->Waiting() && !input->Ended()) {
       Present(screen);
       WaitForInput(-1);
     }
-    return stdin_keys_->Take();
+    return input->Take();
   }
   // Keys already read are taken first; for more, the wait's own poll finds them.
-  while (keys_.empty()) {
+  while (keys_.Empty()) {
     Present(screen);
-    const int wait = decoder_.PendingReply() ? kReplyPieceWaitMs
-                     : decoder_.Pending()    ? kEscapeWaitMs
-                                             : -1;
-    if (!WaitForInput(wait)) {
-      decoder_.Timeout(decoded_);
-      TakeDecoded();
-      TakeReplies();
-    }
+    if (!WaitForInput(keys_.WaitMs())) keys_.TimedOut();
   }
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return keys_.Take();
 }
 
 bool TerminalHost::KeyWaiting() {
-  if (stdin_keys_) return stdin_keys_->Waiting();
-  // Only what the last read brought: asking the terminal again would cost a poll a key.
-  // Half an answer of the terminal is no key on its way.
-  return !keys_.empty() || (decoder_.Pending() && !decoder_.PendingReply());
+  if (ByteKeys* input = keys_.standard_input()) return input->Waiting();
+  return keys_.Waiting();
 }
 
 bool TerminalHost::KeyTyped() {
@@ -212,37 +100,39 @@ bool TerminalHost::KeyTyped() {
 }
 
 void TerminalHost::DiscardKeys() {
-  // Answers still to come are not waited for (a break acts at once): what has come is
-  // read, keys and answers, so that no part of an answer is flushed away and its rest
-  // typed; the rest are taken as answers whenever they come.
-  const bool awaited = answers_.Awaited();
-  if (awaited) ReadTerminal();
-  keys_.clear();
-  if (!decoder_.PendingReply()) decoder_.Timeout(decoded_);
-  decoded_.clear();
-  if (stdin_keys_) stdin_keys_->Discard();
+  // Answers still to come are not waited for (a break acts at once), and the terminal's
+  // queue is then kept: it may hold the rest of an answer, which is taken as one.
+  const bool awaited = keys_.AnswersAwaited();
+  keys_.Discard();
   if (!awaited) tty_.FlushInput(fd_);
 }
 
 void TerminalHost::Pause() {
   const long long deadline = tty_.Milliseconds() + kPauseMs;
-  for (int left = kPauseMs; left > 0; left = Remaining(tty_, deadline)) {
+  for (int left = kPauseMs; left > 0; left = MillisecondsLeft(tty_, deadline)) {
     tty_.Poll(nullptr, 0, left);
   }
 }
 
+bool TerminalHost::OutputIsConsole() const {
+  std::optional<bool>& known = reports_.output_is_console;
+  if (!known) known = tty_.SameTerminal(reports_.output_fd, fd_);
+  return *known;
+}
+
 void TerminalHost::WriteStandardOutput(std::string_view bytes) {
-  (void)WriteAll(tty_, output_fd_, bytes);
+  (void)WriteAll(tty_, reports_.output_fd, bytes);
 }
 
 bool TerminalHost::WaitForInput(int timeout_ms) {
   // The terminal is watched for its hang-up even while the keys come from elsewhere.
   // It is read for the answers to the queries too, whatever else is typed on it.
-  const bool read_terminal = !stdin_keys_ || answers_.Awaited();
+  ByteKeys* input = keys_.standard_input();
+  const bool read_terminal = !input || keys_.AnswersAwaited();
   pollfd watched[3] = {
       {fd_, static_cast<short>(read_terminal ? POLLIN : 0), 0},
       {notice_fd_, POLLIN, 0},
-      {stdin_keys_ ? stdin_keys_->fd() : -1, POLLIN, 0},
+      {input ? input->fd() : -1, POLLIN, 0},
   };
   const int result = tty_.Poll(watched, 3, timeout_ms);
   if (result < 0) {
@@ -252,53 +142,12 @@ bool TerminalHost::WaitForInput(int timeout_ms) {
   if (result == 0) return false;
   if (watched[1].revents != 0) TakeNotices();
   if ((watched[0].revents & POLLIN) != 0) {
-    ReadTerminal(true);
+    keys_.ReadTerminal(true);
   } else if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     TerminalGone();
   }
-  if (watched[2].revents != 0) stdin_keys_->ReadReady();
+  if (watched[2].revents != 0) input->ReadReady();
   return true;
-}
-
-void TerminalHost::ReadTerminal(bool ready_now) {
-  char chunk[kReadChunk];
-  for (int round = 0; round < kReadRounds; ++round) {
-    if (round > 0 || !ready_now) {
-      pollfd ready{fd_, POLLIN, 0};
-      if (tty_.Poll(&ready, 1, 0) <= 0) return;
-      if ((ready.revents & POLLIN) == 0) TerminalGone();
-    }
-    const ssize_t got = tty_.Read(fd_, chunk, sizeof chunk);
-    if (got < 0 && TryAgain(tty_, errno)) return;
-    if (got <= 0) TerminalGone();  // end of file or EIO: the other side has closed
-    decoder_.Feed(std::string_view(chunk, static_cast<std::size_t>(got)), decoded_);
-    TakeDecoded();
-    TakeReplies();
-    if (static_cast<std::size_t>(got) < sizeof chunk) return;
-  }
-}
-
-void TerminalHost::TakeTypedAhead() {
-  // Raw mode has just begun: what the queue holds now came in under the normal mode.
-  std::string typed;
-  char chunk[kReadChunk];
-  for (;;) {
-    pollfd ready{fd_, POLLIN, 0};
-    if (tty_.Poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) break;
-    const ssize_t got = tty_.Read(fd_, chunk, sizeof chunk);
-    if (got <= 0) break;  // an error or a hang-up is met again by the first wait for a key
-    typed.append(chunk, static_cast<std::size_t>(got));
-    if (static_cast<std::size_t>(got) < sizeof chunk) break;
-  }
-  AsTyped(typed, found_);
-  decoder_.Feed(typed, decoded_);
-  TakeDecoded();
-}
-
-void TerminalHost::TakeDecoded() {
-  // With standard input redirected, what is typed on the terminal is no key.
-  if (!stdin_keys_) keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
-  decoded_.clear();
 }
 
 void TerminalHost::TakeNotices() {
@@ -308,11 +157,11 @@ void TerminalHost::TakeNotices() {
     if (got <= 0) return;
     for (ssize_t i = 0; i < got; ++i) {
       if (notices[i] == 'C' && !tty_.InBackground(fd_)) {
-        tty_.SetAttributes(fd_, TCSANOW, raw_);
+        tty_.SetAttributes(fd_, TCSANOW, RawSettings(found_));
       }
-      ReadSize();
+      frames_.ReadSize();
       // Resized, or back from a stop: the next draw is a whole one.
-      renderer_.Invalidate();
+      frames_.Invalidate();
     }
     if (static_cast<std::size_t>(got) < sizeof notices) return;
   }
@@ -320,61 +169,45 @@ void TerminalHost::TakeNotices() {
 
 std::optional<Position> TerminalHost::RunWithTerminalRestored(const Screen& screen,
                                                               const std::function<void()>& child) {
-  AwaitReplies();
-  renderer_.Render(screen, out_);
-  renderer_.ShowCursorForChild(screen, out_);
-  Flush();
+  AwaitAnswers();
+  frames_.ShowForChild(screen);
   tty_.SetHolder(TerminalHolder::Child);
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
+  const auto take_back = [this] {
+    // Held before raw mode is set: a stop in between then finds the terminal ours to hand
+    // back.
+    tty_.SetHolder(TerminalHolder::Program);
+    tty_.SetAttributes(fd_, TCSADRAIN, RawSettings(found_));
+    frames_.Invalidate();
+  };
   try {
     child();
   } catch (...) {
-    TakeTerminalBack();
+    take_back();
     throw;
   }
-  TakeTerminalBack();
-  return AskCursorPosition();
-}
-
-void TerminalHost::TakeTerminalBack() {
-  // Held before raw mode is set: a stop in between then finds the terminal ours to hand back.
-  tty_.SetHolder(TerminalHolder::Program);
-  tty_.SetAttributes(fd_, TCSADRAIN, raw_);
-  renderer_.Invalidate();
-}
-
-std::optional<Position> TerminalHost::AskCursorPosition() {
-  decoder_.ExpectCursorReport(true);
-  out_ += sequences::kCursorPositionRequest;
-  Flush();
-  const long long deadline = tty_.Milliseconds() + kReportWaitMs;
-  std::optional<Position> report = decoder_.TakeCursorReport();
-  for (int left = kReportWaitMs; !report && left > 0; left = Remaining(tty_, deadline)) {
-    pollfd ready{fd_, POLLIN, 0};
-    // Keys typed meanwhile are decoded with the report and wait in order.
-    if (tty_.Poll(&ready, 1, left) > 0) ReadTerminal();
-    report = decoder_.TakeCursorReport();
-  }
-  decoder_.ExpectCursorReport(false);
-  return report;
+  take_back();
+  // Where the child left the cursor.
+  keys_.ExpectCursorReport(true);
+  frames_.Send(sequences::kCursorPositionRequest);
+  return keys_.AwaitCursorReport(kReportWaitMs);
 }
 
 void TerminalHost::Restore(const Screen& screen) {
   if (restored_) return;
-  AwaitReplies();
-  answers_.Forgo(decoder_);  // nothing to ask at the end
-  if (flowed_) {
-    Render(screen);
-  } else {
-    renderer_.RenderFinal(screen, out_);
-  }
-  out_ += ResetSequence(renderer_.traits(), answers_.found());
-  out_ += size_.SizeBack();
-  Flush();
+  AwaitAnswers();
+  keys_.ForgoAnswers();  // nothing to ask at the end
+  frames_.Final(screen, keys_);
   tty_.SetAttributes(fd_, TCSADRAIN, found_);
   tty_.ForgetSignals();
   restored_ = true;
-  (void)WriteAll(tty_, error_fd_, refusal_);
+  (void)WriteAll(tty_, reports_.error_fd, frames_.refusal());
+}
+
+void TerminalHost::AwaitAnswers() {
+  // The questions may still wait in a first frame held for its bell.
+  if (keys_.AnswersAwaited()) frames_.SendPending();
+  keys_.AwaitAnswers();
 }
 
 [[noreturn]] void TerminalHost::TerminalGone() {

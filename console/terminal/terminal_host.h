@@ -1,18 +1,14 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/keys/key_decoder.h"
 #include "console/model/console_host.h"
-#include "console/render/renderer.h"
-#include "console/terminal/byte_keys.h"
-#include "console/terminal/size_negotiation.h"
-#include "console/terminal/terminal_answers.h"
+#include "console/terminal/terminal_frames.h"
+#include "console/terminal/terminal_keys.h"
 #include "console/terminal/terminal_reset.h"
 #include "console/terminal/tty.h"
 
@@ -61,71 +57,44 @@ class TerminalHost : public ConsoleHost {
   bool KeyTyped() override;
   void DiscardKeys() override;
   void Pause() override;
-  bool InputFailed() const override { return stdin_keys_ && stdin_keys_->Failed(); }
-  bool InputIsConsole() const override { return !stdin_keys_; }
-  bool OutputIsConsole() const override { return output_is_console_; }
+  bool InputFailed() const override {
+    return keys_.standard_input() && keys_.standard_input()->Failed();
+  }
+  bool InputIsConsole() const override { return !keys_.standard_input(); }
+  bool OutputIsConsole() const override;
   void WriteStandardOutput(std::string_view bytes) override;
   std::optional<Position> RunWithTerminalRestored(const Screen& screen,
                                                   const std::function<void()>& child) override;
   void Restore(const Screen& screen) override;
 
-  const TerminalTraits& traits() const { return renderer_.traits(); }
+  const TerminalTraits& traits() const { return frames_.renderer().traits(); }
 
  private:
   TerminalHost(Tty& tty, const TerminalOptions& options, const termios& found, int notice_fd);
 
-  // Reads the window's size and gives the renderer the part of it that shows the screen.
-  void ReadSize();
-  // Appends what brings the terminal to `screen` to the buffer; with the first frame,
-  // the queries too.
-  void Render(const Screen& screen, bool before_bell = false);
-  void Flush();
-  // Takes what the terminal answered, as it comes: the signal handlers give back what it
-  // had from then on.
-  void TakeReplies();
-  // Waits up to a bounded time for the answers still to come, so that none is left for
-  // the shell or a child to read.
-  void AwaitReplies();
-  // Decodes what the terminal has sent so far; never waits. `ready_now`: a poll has just
-  // found it readable, so the first read needs no poll of its own.
-  void ReadTerminal(bool ready_now = false);
-  void TakeDecoded();
-  // Takes the keys typed before raw mode began, which wait in the terminal's queue.
-  void TakeTypedAhead();
   // Waits up to `timeout_ms` (-1: without limit) for input or a notice. False on timeout.
   bool WaitForInput(int timeout_ms);
   void TakeNotices();
-  void TakeTerminalBack();
-  std::optional<Position> AskCursorPosition();
+  // Waits up to a bounded time for the terminal's answers, the questions sent first.
+  void AwaitAnswers();
   [[noreturn]] void TerminalGone();
 
   Tty& tty_;
   int fd_;
-  termios found_;
-  termios raw_;
+  termios found_;  // raw mode is made from it where it is set again
   int notice_fd_;
-  bool output_is_console_;
-  SizeNegotiation size_;
-  int output_fd_;
-  int error_fd_;
-  std::optional<ByteKeys> stdin_keys_;
-  Renderer renderer_;
-  KeyDecoder decoder_;
-  std::vector<Key> decoded_;
-  std::deque<Key> keys_;
-  std::string out_;
+  // Where a run's report goes: standard output, and whether it is the terminal (asked only
+  // at the end, where a report may go there); standard error for why the screen couldn't
+  // be shown.
+  struct Reports {
+    int output_fd;
+    int error_fd;
+    std::optional<bool> output_is_console;
+  };
+  mutable Reports reports_;
+  TerminalFrames frames_;
+  TerminalKeys keys_;
   bool restored_ = false;
-  // The screen never fitted: it is written as lines that wrap, so that the report of a
-  // terminal too narrow stays readable.
-  bool flowed_ = false;
-  std::string flowed_shown_;
-  bool frame_drawn_ = false;  // a frame has been rendered
-  bool frame_sent_ = false;   // ... and written
-  // A bell rang before the first frame was written: it waits in that frame's write.
-  bool bell_held_ = false;
-  // Why the screen couldn't be shown, for standard error once the terminal is handed back.
-  std::string refusal_;
-  TerminalAnswers answers_;
 };
 
 }  // namespace dornake

@@ -95,8 +95,11 @@ std::optional<TerminfoEntry> FindTerminfo(const std::string& term, const Terminf
   }
   std::array<char, 3> hex{};
   std::snprintf(hex.data(), hex.size(), "%02x", static_cast<unsigned char>(term.front()));
-  for (const std::string& folder : TerminfoFolders(places)) {
-    for (const std::string& subfolder : {std::string(1, term.front()), std::string(hex.data())}) {
+  // The likeliest path first: every folder's <first character>/ before any's <hex>/, which
+  // only file systems that ignore case have.
+  const std::vector<std::string> folders = TerminfoFolders(places);
+  for (const std::string& subfolder : {std::string(1, term.front()), std::string(hex.data())}) {
+    for (const std::string& folder : folders) {
       const std::optional<std::vector<std::uint8_t>> bytes =
           ReadWhole(folder + "/" + subfolder + "/" + term, files);
       if (!bytes) continue;

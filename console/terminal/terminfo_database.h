@@ -40,8 +40,8 @@ struct TerminfoPlaces {
 // own), then the system's folders.
 std::vector<std::string> TerminfoFolders(const TerminfoPlaces& places);
 
-// The entry of `term`: the first well-formed one of the folders, in
-// <folder>/<first character>/<term> or <folder>/<its two hex digits>/<term>. No value for
+// The entry of `term`: the first well-formed one of the folders in
+// <folder>/<first character>/<term>, else in <folder>/<its two hex digits>/<term>. No value for
 // a name that is empty, holds a '/' or starts with '.', and none for an entry of a generic
 // type or of a printing terminal.
 std::optional<TerminfoEntry> FindTerminfo(const std::string& term, const TerminfoPlaces& places,

@@ -111,7 +111,9 @@ TEST_F(TerminfoDatabaseTest, TheFirstFolderHoldingTheEntryGivesIt) {
   EXPECT_EQ(Found({Folder("ti"), dirs, Folder("home")}), 1);
   EXPECT_EQ(Found({Folder("none"), dirs, Folder("home")}), 2);
   EXPECT_EQ(Found({std::nullopt, dirs, Folder("none")}), 3);
-  EXPECT_EQ(Found({std::nullopt, Folder("dirs2") + ":" + Folder("dirs1"), std::nullopt}), 4);
+  // The first character's folder wherever it is, before the hex digits' anywhere.
+  EXPECT_EQ(Found({std::nullopt, Folder("dirs2") + ":" + Folder("dirs1"), std::nullopt}), 3);
+  EXPECT_EQ(Found({std::nullopt, Folder("dirs2"), std::nullopt}), 4);
   EXPECT_EQ(Found({Folder("none"), Folder("none"), Folder("none")}), 0);
 }
 

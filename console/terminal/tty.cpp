@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <span>
 
 #include "process/signal_policy.h"
 #include "process/write_all.h"
@@ -27,7 +28,30 @@ std::size_t g_reset_size = 0;
 int g_notice_read = -1;
 int g_notice_write = -1;
 volatile sig_atomic_t g_holder = static_cast<sig_atomic_t>(TerminalHolder::Nobody);
-std::array<struct sigaction, NSIG> g_previous{};
+// The dispositions before the watch, one for each signal watched: kept small, since the
+// pages of what a start-up writes are each a page fault.
+constexpr std::size_t kWatchedCount =
+    kEndingSignals.size() + kFaultSignals.size() + kNoticedSignals.size();
+std::array<struct sigaction, kWatchedCount> g_previous{};
+
+// The place of a watched signal's disposition; signal-safe.
+struct sigaction& Previous(int signal) {
+  std::size_t slot = 0;
+  for (const auto& signals :
+       {std::span<const int>(kEndingSignals), std::span<const int>(kFaultSignals),
+        std::span<const int>(kNoticedSignals)}) {
+    for (const int each : signals) {
+      if (each == signal) return g_previous[slot];
+      ++slot;
+    }
+  }
+  return g_previous[0];  // never: only watched signals have our handlers
+}
+
+// Whether the signal was ignored when it was watched: it stays so.
+bool WasIgnored(int signal) {
+  return Previous(signal).sa_handler == SIG_IGN;
+}
 
 bool ProgramHolds() {
   return g_holder == static_cast<sig_atomic_t>(TerminalHolder::Program);
@@ -73,12 +97,13 @@ void Unblock(int signal) {
 
 // The signal again, under the disposition it had before we watched it.
 void ActAsBefore(int signal) {
-  sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
+  sigaction(signal, &Previous(signal), nullptr);
   Unblock(signal);
   raise(signal);
 }
 
 void OnEndingSignal(int signal) {
+  if (WasIgnored(signal)) return;
   const int saved_errno = errno;
   // While a child runs, Ctrl-C and Ctrl-\ are the child's business; a caught signal is
   // reset to the default in the child by exec, so the child still acts on them.
@@ -93,15 +118,17 @@ void OnEndingSignal(int signal) {
 }
 
 void OnFault(int signal, siginfo_t* info, void*) {
+  if (WasIgnored(signal) && (info == nullptr || info->si_code <= 0)) return;
   HandBack();
   if (info == nullptr || info->si_code <= 0) {
     ActAsBefore(signal);  // sent by a process: no instruction to run again
     return;
   }
-  sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
+  sigaction(signal, &Previous(signal), nullptr);
 }
 
-void OnContinue(int) {
+void OnContinue(int signal) {
+  if (WasIgnored(signal)) return;
   const int saved_errno = errno;
   if (ProgramHolds() && !ContinuedInBackground()) tcsetattr(g_fd, TCSANOW, &g_raw);
   Notice('C');
@@ -109,6 +136,7 @@ void OnContinue(int) {
 }
 
 void OnStop(int signal) {
+  if (WasIgnored(signal)) return;
   const int saved_errno = errno;
   HandBack();
   Install(signal, SIG_DFL);
@@ -118,31 +146,41 @@ void OnStop(int signal) {
   errno = saved_errno;
 }
 
-void OnWindowChange(int) {
+void OnWindowChange(int signal) {
+  if (WasIgnored(signal)) return;
   const int saved_errno = errno;
   Notice('W');
   errno = saved_errno;
 }
 
-void Watch(int signal) {
-  struct sigaction& previous = g_previous[static_cast<std::size_t>(signal)];
-  sigaction(signal, nullptr, &previous);
-  // A signal ignored by whoever started us (nohup, a shell without job control) stays so.
-  if (previous.sa_handler == SIG_IGN) return;
+// Our handler for `signal`, and the flags it is installed with.
+struct sigaction HandlerFor(int signal) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
   if (IsOneOf(kFaultSignals, signal)) {
-    struct sigaction action {};
     action.sa_sigaction = OnFault;
-    sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO;
-    sigaction(signal, &action, nullptr);
   } else if (signal == SIGTSTP) {
-    Install(signal, OnStop);
+    action.sa_handler = OnStop;
   } else if (signal == SIGCONT) {
-    Install(signal, OnContinue);
+    action.sa_handler = OnContinue;
   } else if (signal == SIGWINCH) {
-    Install(signal, OnWindowChange);
+    action.sa_handler = OnWindowChange;
   } else {
-    Install(signal, OnEndingSignal);
+    action.sa_handler = OnEndingSignal;
+  }
+  return action;
+}
+
+// One call sets the handler and gives the disposition before it. A signal ignored by
+// whoever started us (nohup, a shell without job control) is ignored again at once; one
+// that comes in between finds it ignored in the handler (WasIgnored) and does nothing.
+void Watch(int signal) {
+  struct sigaction& previous = Previous(signal);
+  const struct sigaction ours = HandlerFor(signal);
+  if (sigaction(signal, &ours, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+    sigaction(signal, &previous, nullptr);
   }
 }
 
@@ -182,18 +220,15 @@ class SystemCalls : public Tty {
   int WindowSize(int fd, winsize& size) override { return ioctl(fd, TIOCGWINSZ, &size); }
   bool IsTerminal(int fd) override { return isatty(fd) == 1; }
   bool SameTerminal(int a, int b) override {
+    // "/dev/tty" is a device of its own; it and the terminal it stands for are known by
+    // the session that both belong to, and a session has one controlling terminal. Only
+    // terminals have a session: where both have this one, nothing more need be asked.
+    const pid_t session = tcgetsid(a);
+    if (session > 0 && session == tcgetsid(b)) return true;
     struct stat first {};
     struct stat second {};
-    if (!IsTerminal(a) || !IsTerminal(b) || fstat(a, &first) < 0 || fstat(b, &second) < 0) {
-      return false;
-    }
-    if (S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev) {
-      return true;
-    }
-    // "/dev/tty" is a device of its own; it and the terminal it stands for are known by
-    // the session that both belong to, and a session has one controlling terminal.
-    const pid_t session = tcgetsid(a);
-    return session > 0 && session == tcgetsid(b);
+    return IsTerminal(a) && IsTerminal(b) && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
+           S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
   }
   bool InBackground(int fd) override {
     const pid_t foreground = tcgetpgrp(fd);
@@ -238,7 +273,7 @@ class SystemCalls : public Tty {
     ForEachWatched([](int signal) {
       struct sigaction current {};
       sigaction(signal, nullptr, &current);
-      if (Ours(current)) sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
+      if (Ours(current)) sigaction(signal, &Previous(signal), nullptr);
     });
     if (g_notice_read >= 0) close(g_notice_read);
     if (g_notice_write >= 0) close(g_notice_write);
@@ -267,6 +302,10 @@ bool TryAgain(Tty& tty, int error) {
   if (error != EAGAIN && error != EWOULDBLOCK && error != ENOMEM) return false;
   tty.Poll(nullptr, 0, kShortWaitMs);
   return true;
+}
+
+int MillisecondsLeft(Tty& tty, long long deadline) {
+  return static_cast<int>(std::max(0LL, deadline - tty.Milliseconds()));
 }
 
 bool WriteAll(Tty& tty, int fd, std::string_view bytes) {

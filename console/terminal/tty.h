@@ -76,6 +76,9 @@ Tty& SystemTty();
 // first wait a little, so that trying again does not spin.
 bool TryAgain(Tty& tty, int error);
 
+// The milliseconds from now to `deadline` on the tty's clock, 0 once it has passed.
+int MillisecondsLeft(Tty& tty, long long deadline);
+
 // Writes all of `bytes`, over partial writes and interruptions; a descriptor that is
 // non-blocking (EAGAIN) is waited for until it can take more. False on a failure.
 bool WriteAll(Tty& tty, int fd, std::string_view bytes);

@@ -84,6 +84,36 @@ TEST(TtySignalTest, ASignalThatEndsTheProgramHandsTheTerminalBackAsFound) {
   }
 }
 
+// Each watched signal is set with one call; one ignored by whoever started the program
+// (nohup, a shell without job control) is ignored again at once, and while the host
+// watches, sending it changes nothing: the terminal stays raw and the wait goes on.
+TEST(TtySignalTest, ASignalIgnoredAtTheStartStaysIgnoredWhileWatched) {
+  for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGTSTP, SIGWINCH}) {
+    SCOPED_TRACE(::testing::Message() << "signal " << signal);
+    PtyChild child(Found(), [signal](int slave, int report) {
+      std::signal(signal, SIG_IGN);
+      std::unique_ptr<TerminalHost> host = StartHost(slave);
+      if (!host) return 2;
+      struct sigaction now {};
+      sigaction(signal, nullptr, &now);
+      Tell(report, now.sa_handler == SIG_IGN ? "I" : "H");
+      raise(signal);
+      Tell(report, "R");
+      const std::optional<Key> key = Console(*host).ReadKey();
+      Tell(report, key && key->IsCharacter() ? std::string(1, static_cast<char>(key->code)) : "?");
+      return 0;
+    });
+    ASSERT_EQ(child.Report(2), "IR");
+    EXPECT_TRUE(IsRaw(child.Settings()));
+    kill(child.pid(), signal);
+    child.Type("k");
+    EXPECT_EQ(child.Report(1), "k");
+    const std::optional<int> status = child.WaitStatus(false);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(*status);
+  }
+}
+
 TEST(TtySignalTest, AFaultOfTheProgramHandsTheTerminalBackBeforeItEnds) {
   PtyChild child(Found(), [](int slave, int report) {
     std::unique_ptr<TerminalHost> host = StartHost(slave);

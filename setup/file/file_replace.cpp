@@ -9,7 +9,7 @@
 #include "setup/file/file_attributes.h"
 #include "setup/file/file_failure.h"
 #include "setup/file/file_io.h"
-#include "setup/file/held_signals.h"
+#include "process/held_signals.h"
 #include "setup/file/temporary_files.h"
 #include "setup/file/write_in_place.h"
 

@@ -3,7 +3,7 @@
 
 #include "console/model/program_end.h"
 #include "setup/entry/field_entry.h"
-#include "setup/file/file_size_signal.h"
+#include "process/file_size_signal.h"
 #include "setup/file/settings_file.h"
 #include "setup/flow/setup_form.h"
 

@@ -10,7 +10,7 @@
 
 #include "process/signal_policy.h"
 #include "process/process_strings.h"
-#include "setup/file/file_size_signal.h"
+#include "process/file_size_signal.h"
 
 namespace dornake {
 
@@ -50,7 +50,7 @@ class SystemProcessRunner : public ProcessRunner {
     for (std::size_t i = 0; i < kChildsKeyboardSignals.size(); ++i) {
       if (saved_[i].sa_handler != SIG_IGN) sigaddset(&defaults, kChildsKeyboardSignals[i]);
     }
-    if (ChildGetsDefaultFileSizeSignal()) sigaddset(&defaults, SIGXFSZ);
+    AddChildsFileSizeDefault(defaults);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &saved_mask_);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);

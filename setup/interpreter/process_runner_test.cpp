@@ -10,7 +10,7 @@
 #include <csignal>
 #include <map>
 
-#include "setup/file/file_size_signal.h"
+#include "process/file_size_signal.h"
 #include "testing/run_program.h"
 #include "testing/temp_directory.h"
 

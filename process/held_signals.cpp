@@ -1,4 +1,4 @@
-#include "setup/file/held_signals.h"
+#include "process/held_signals.h"
 
 #include <pthread.h>
 

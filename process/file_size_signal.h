@@ -22,5 +22,7 @@ class IgnoredFileSizeSignal {
 // Whether a child program should get SIGXFSZ at its default: the program ignores it only
 // for itself, unless it was ignored already when the program was started.
 bool ChildGetsDefaultFileSizeSignal();
+// SIGXFSZ added to the signals a child gets at their default, where it should.
+void AddChildsFileSizeDefault(sigset_t& defaults);
 
 }  // namespace dornake

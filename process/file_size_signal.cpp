@@ -1,4 +1,4 @@
-#include "setup/file/file_size_signal.h"
+#include "process/file_size_signal.h"
 
 namespace dornake {
 
@@ -25,6 +25,10 @@ IgnoredFileSizeSignal::~IgnoredFileSizeSignal() {
 
 bool ChildGetsDefaultFileSizeSignal() {
   return g_ignoring > 0 && !g_found_ignored;
+}
+
+void AddChildsFileSizeDefault(sigset_t& defaults) {
+  if (ChildGetsDefaultFileSizeSignal()) sigaddset(&defaults, SIGXFSZ);
 }
 
 }  // namespace dornake
