@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/failure_words.h"
 #include "setup/file/settings_file.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
@@ -33,6 +34,7 @@ using testing::PermissionBits;
 using testing::ReadFileBytes;
 using testing::RunAsNobody;
 using testing::ScratchDirectory;
+using testing::WordsOf;
 using testing::WriteBytes;
 
 const std::string kFile(SettingsFileName);
@@ -347,7 +349,7 @@ TEST(ReplaceFileTest, ALinkThatLeadsInACircleFails) {
   ScratchDirectory scratch;
   ASSERT_EQ(::symlink("loop", kFile.c_str()), 0);
   ASSERT_EQ(::symlink(kFile.c_str(), "loop"), 0);
-  EXPECT_EQ(Replace(), "Path/File access error");
+  EXPECT_EQ(Replace(), WordsOf(Failure::PathFileAccessError));
   EXPECT_EQ(LinkTarget(kFile), "loop");
 }
 
@@ -360,7 +362,7 @@ TEST(ReplaceFileTest, AFileThatIsNotRegularIsNeitherOpenedNorWritten) {
     const testing::MadeSpecialFile node(special.kind, "node");
     if (!node.made()) continue;  // a device node needs the right to make one
     ASSERT_EQ(::symlink("node", kFile.c_str()), 0);
-    EXPECT_EQ(Replace(), "Path/File access error");
+    EXPECT_EQ(Replace(), WordsOf(Failure::PathFileAccessError));
     EXPECT_TRUE(node.Unchanged());
     EXPECT_EQ(node.Unread(), "");
     EXPECT_EQ(EntryNames("."), (std::vector<std::string>{kFile, "node"}));
@@ -370,7 +372,7 @@ TEST(ReplaceFileTest, AFileThatIsNotRegularIsNeitherOpenedNorWritten) {
 TEST(ReplaceFileTest, ADirectoryOfThatNameIsLeftAlone) {
   ScratchDirectory scratch;
   ASSERT_EQ(::mkdir(kFile.c_str(), 0755), 0);
-  EXPECT_EQ(Replace(), "Path/File access error");
+  EXPECT_EQ(Replace(), WordsOf(Failure::PathFileAccessError));
   EXPECT_TRUE(EntryNames(kFile).empty());
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
 }
@@ -421,7 +423,7 @@ TEST(ReplaceFileTest, ANewFileInAFolderThatRefusesItFails) {
   });
   ASSERT_EQ(::chmod(".", 0755), 0);
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
-  EXPECT_EQ(*answer, "Path/File access error");
+  EXPECT_EQ(*answer, WordsOf(Failure::PathFileAccessError));
   EXPECT_TRUE(EntryNames(".").empty());
 }
 
@@ -495,7 +497,7 @@ TEST(ReplaceFileTest, AFileNoOneMayWriteIsNotSavedEvenByRoot) {
     ScratchDirectory scratch;
     WriteBytes(kFile, kOld);
     ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
-    EXPECT_EQ(Replace(), "Path/File access error");
+    EXPECT_EQ(Replace(), WordsOf(Failure::PathFileAccessError));
     ASSERT_EQ(::chmod(kFile.c_str(), 0600), 0);
     EXPECT_EQ(ReadFileBytes(kFile), kOld);
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
