@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "console/model/program_end.h"
+#include "console/testing/failure_words.h"
 #include "console/testing/scripted_host.h"
 #include "setup/file/file_system.h"
 #include "setup/flow/setup_flow.h"
@@ -30,6 +31,7 @@ using testing::RowText;
 using testing::ScriptedHost;
 using testing::TempDirectory;
 using testing::TextAt;
+using testing::WordsOf;
 using EventKind = ScriptedHost::EventKind;
 namespace fs = std::filesystem;
 
@@ -389,8 +391,9 @@ TEST_F(RunThatPrints, AMissingInterpreterIsReportedAfterTheSettingsWereSaved) {
     Start(run, c.environment, c.program_directory);
     EXPECT_EQ(ReadFileBytes(work_.path() / "DORNAKE.CFG").substr(0, 8), "Globex\r\n");
     const Screen& screen = AtLastKeyRead(run);
-    EXPECT_EQ(TextAt(screen, 22, 1, 56),
-              "Illegal function call in module DRN3SET  at address 1205");
+    const std::string report =
+        WordsOf(Failure::IllegalFunctionCall) + " in module DRN3SET  at address 1205";
+    EXPECT_EQ(TextAt(screen, 22, 1, static_cast<int>(report.size())), report);
     EXPECT_EQ(TextAt(screen, 24, 1, 31), "Hit any key to return to system");
     EXPECT_EQ(run.host.EventCount(EventKind::Child), 1);
   }
@@ -403,7 +406,8 @@ TEST_F(RunThatPrints, AStandInPlantedInTheWorkingFolderIsNeverRun) {
   SetupRun run;
   Start(run, {}, ".");
   EXPECT_FALSE(fs::exists(planted));
-  EXPECT_EQ(TextAt(AtLastKeyRead(run), 22, 1, 21), "Illegal function call");
+  const std::string words = WordsOf(Failure::IllegalFunctionCall);
+  EXPECT_EQ(TextAt(AtLastKeyRead(run), 22, 1, static_cast<int>(words.size())), words);
 }
 
 TEST_F(RunThatPrints, AnInterpreterThatFailsIsNoFailureOfTheRun) {
