@@ -2,12 +2,15 @@
 
 #include <regex>
 
+#include "console/testing/failure_words.h"
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
 #include "testing/terminal_settings.h"
 
 namespace dornake::e2e {
 namespace {
+
+using testing::WordsOf;
 
 const std::string kReportTail = " in module DRN3SET  at address ";
 
@@ -117,13 +120,14 @@ TEST(RunTest, AMissingConfigurationIsReportedOnTheCyanScreen) {
   const ScreenSnapshot screen = run.Screen();
   const std::string report = screen.RowText(2);
   std::smatch address;
-  ASSERT_TRUE(std::regex_match(report, address,
-                               std::regex("File not found in module DRN3SET  at address "
-                                          "([0-9A-F]{4}:[0-9A-F]{4}) *")))
+  ASSERT_TRUE(
+      std::regex_match(report, address,
+                       std::regex(WordsOf(Failure::FileNotFound) + " in module DRN3SET  at address "
+                                                                   "([0-9A-F]{4}:[0-9A-F]{4}) *")))
       << screen.Dump();
   ScreenSnapshot expected(25, 80);
   expected.Fill(kBlack, kCyan);
-  expected.Put(2, 1, "File not found" + kReportTail + address[1].str());
+  expected.Put(2, 1, WordsOf(Failure::FileNotFound) + kReportTail + address[1].str());
   expected.Put(4, 1, kHitAnyKey);
   EXPECT_EQ(Differences(expected, screen), "") << screen.Dump();
   EXPECT_EQ(screen.bells, 0);
@@ -175,13 +179,15 @@ TEST(RunTest, ATerminalNarrowerThan80ColumnsFailsWithIllegalFunctionCall) {
     // Read as words across the rows: a break between words takes the blanks with it.
     std::string words;
     for (int row = 1; row <= run.Screen().rows(); ++row) words += run.Screen().RowText(row) + " ";
-    EXPECT_TRUE(std::regex_search(words, std::regex("Illegal function call in module DRN3SET +"
+    EXPECT_TRUE(std::regex_search(words, std::regex(WordsOf(Failure::IllegalFunctionCall) +
+                                                    " in module DRN3SET +"
                                                     "at address +[0-9A-F]{4}:[0-9A-F]{4}")))
         << run.Screen().Dump();
     EXPECT_FALSE(run.Screen().Contains(std::string(kBanner))) << "the form must not be drawn";
     if (columns == 60) {
-      EXPECT_EQ(run.Screen().RowText(2),
-                "Illegal function call in module DRN3SET  at address" + std::string(9, ' '))
+      const std::string first =
+          WordsOf(Failure::IllegalFunctionCall) + " in module DRN3SET  at address";
+      EXPECT_EQ(run.Screen().RowText(2), first + std::string(60 - first.size(), ' '))
           << run.Screen().Dump();
       EXPECT_TRUE(
           std::regex_match(run.Screen().RowText(3), std::regex("[0-9A-F]{4}:[0-9A-F]{4} *")))
@@ -219,9 +225,10 @@ TEST(RunTest, ATerminalWithoutCursorAddressingFailsAtOnceAndIsLeftUntouched) {
     options.environment.push_back(std::string("TERM=") + c.term);
     PtySession run(options);
     ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(1)));
-    EXPECT_TRUE(std::regex_match(run.Screen().RowText(2),
-                                 std::regex("Illegal function call in module DRN3SET  at address "
-                                            "[0-9A-F]{4}:[0-9A-F]{4} *")))
+    EXPECT_TRUE(std::regex_match(
+        run.Screen().RowText(2),
+        std::regex(WordsOf(Failure::IllegalFunctionCall) + " in module DRN3SET  at address "
+                                                           "[0-9A-F]{4}:[0-9A-F]{4} *")))
         << run.Screen().Dump();
     EXPECT_TRUE(run.Screen().Flowed().find(std::string("dornake-setup: TERM=") + c.term + " " +
                                            c.lacks +
