@@ -392,7 +392,7 @@ TEST(ReplaceFileTest, AReadOnlyFileLoadsButIsNotSaved) {
     return settings[8] + " " + failure.value_or("saved");
   });
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
-  EXPECT_EQ(*answer, "H Path/File access error");
+  EXPECT_EQ(*answer, "H " + WordsOf(Failure::PathFileAccessError));
   EXPECT_EQ(ReadFileBytes(kFile), old);
   EXPECT_EQ(PermissionBits(kFile), 0444u);
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
