@@ -27,7 +27,7 @@ const std::string kAskingInterpreter =
 
 ScreenSnapshot WhiteOnBlackClear() {
   ScreenSnapshot clear(25, 80);
-  clear.Fill(kWhite, kBlack);
+  clear.Fill(kEndForeground, kEndBackground);
   return clear;
 }
 

@@ -29,13 +29,14 @@ TEST(RedirectedInputTest, AScriptedRunEndsByItselfWithoutAskingForAKey) {
     int background;     // of every cell at the end
   };
   const Case cases[] = {
-      {"whole run", "\r\rSarasota\r\r\r\r\r\ryn", ExitStatus::Exited(0), sarasota, "", kBlack},
+      {"whole run", "\r\rSarasota\r\r\r\r\r\ryn", ExitStatus::Exited(0), sarasota, "",
+       kEndBackground},
       {"ends in an entry", "\r\r\rab", ExitStatus::Exited(1), kFixtureSettings,
-       WordsOf(Failure::InputPastEndOfFile) + " in module DRN3SET  at address ", kCyan},
+       WordsOf(Failure::InputPastEndOfFile) + " in module DRN3SET  at address ", kFormBackground},
       {"ends at the confirmation", std::string(8, '\r'), ExitStatus::Exited(0), kFixtureSettings,
-       std::string(kConfirmPrompt), kCyan},
+       std::string(kConfirmPrompt), kFormBackground},
       {"Ctrl-C in an entry", "\rab\x03", ExitStatus::Exited(130), kFixtureSettings, "ab*Break*",
-       kCyan},
+       kFormBackground},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

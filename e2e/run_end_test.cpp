@@ -16,7 +16,7 @@ const std::string kReportTail = " in module DRN3SET  at address ";
 
 ScreenSnapshot WhiteOnBlackClear() {
   ScreenSnapshot clear(25, 80);
-  clear.Fill(kWhite, kBlack);
+  clear.Fill(kEndForeground, kEndBackground);
   return clear;
 }
 
@@ -29,7 +29,7 @@ TEST(RunTest, AWholeRunChangesOneSettingSavesAndClearsInWhiteOnBlack) {
   run.Type(std::string(8, '\r'));  // every setting kept as loaded
   ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
   ScreenSnapshot expected = ExpectedForm(kFixtureSettings);
-  expected.Put(kPromptRow, 15, kConfirmPrompt, kBlue, kCyan);
+  expected.Put(kPromptRow, 15, kConfirmPrompt, kFormForeground, kFormBackground);
   EXPECT_EQ(Differences(expected, run.Screen()), "") << run.Screen().Dump();
   EXPECT_EQ(run.Screen().bells, 2);
 
@@ -49,7 +49,8 @@ TEST(RunTest, AWholeRunChangesOneSettingSavesAndClearsInWhiteOnBlack) {
   SettingTexts changed = kFixtureSettings;
   changed[2] = "Sarasota";
   expected = ExpectedForm(changed);
-  expected.Put(kPromptRow, 15, kConfirmPrompt, kBlue, kCyan);  // covers the number prompt
+  expected.Put(kPromptRow, 15, kConfirmPrompt, kFormForeground,
+               kFormBackground);  // covers the number prompt
   EXPECT_EQ(Differences(expected, run.Screen()), "") << run.Screen().Dump();
   EXPECT_EQ(folder.Read("DORNAKE.CFG").find("Sarasota"), std::string::npos)
       << "saved before the answer Y";
@@ -80,8 +81,8 @@ TEST(RunTest, TheFinalClearShowsTheFunctionKeyLineSwitchedOnInAnEntry) {
   clear.Put(25, 73, "10");
   run.Type("\x14");  // Ctrl-T
   ASSERT_TRUE(ScreenReaches(run, TextAt(25, 1, clear.RowText(25)) && EntryAwaited(1)));
-  EXPECT_EQ(run.Screen().At(25, 9).foreground, kBlue);
-  EXPECT_EQ(run.Screen().At(25, 9).background, kCyan);
+  EXPECT_EQ(run.Screen().At(25, 9).foreground, kFormForeground);
+  EXPECT_EQ(run.Screen().At(25, 9).background, kFormBackground);
 
   run.Type(std::string(8, '\r') + "yn");
   ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
@@ -126,7 +127,7 @@ TEST(RunTest, AMissingConfigurationIsReportedOnTheCyanScreen) {
                                                                    "([0-9A-F]{4}:[0-9A-F]{4}) *")))
       << screen.Dump();
   ScreenSnapshot expected(25, 80);
-  expected.Fill(kBlack, kCyan);
+  expected.Fill(kClearForeground, kFormBackground);
   expected.Put(2, 1, WordsOf(Failure::FileNotFound) + kReportTail + address[1].str());
   expected.Put(4, 1, kHitAnyKey);
   EXPECT_EQ(Differences(expected, screen), "") << screen.Dump();
