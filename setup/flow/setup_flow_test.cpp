@@ -23,9 +23,14 @@ using testing::TextAt;
 using testing::WordsOf;
 using EventKind = ScriptedHost::EventKind;
 
-constexpr ColourPair kDialogue{1, 3};
-constexpr ColourPair kStartClear{0, 3};
-constexpr ColourPair kEndClear{7, 0};
+// The form's colours as its table has them: the tests are about where each pair goes.
+constexpr ColourPair Pair(FormColourPair pair) {
+  return ColourPair{static_cast<std::uint8_t>(pair.foreground),
+                    static_cast<std::uint8_t>(pair.background)};
+}
+constexpr ColourPair kDialogue = Pair(FormColours.dialogue);
+constexpr ColourPair kStartClear = Pair(FormColours.start_clear);
+constexpr ColourPair kEndClear = Pair(FormColours.end_clear);
 
 const char kConfiguration[] =
     "Acme Tools\r\n12 Main St\r\nSarasota\r\nFL 34236\r\n555-0100\r\n1001\r\n.07\r\nAcme\r\n";
