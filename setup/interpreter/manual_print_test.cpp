@@ -145,7 +145,7 @@ class HandOverHost : public ScriptedHost {
 
 // The console as the manual offer leaves it: the prompt on row 20, the cursor at row 21.
 void AtManualOffer(Console& console) {
-  console.SetColour(1, 3);
+  console.SetColour(FormColours.dialogue.foreground, FormColours.dialogue.background);
   console.Clear();
   console.Locate(1, 1);
   console.Write("TOP ROW");
@@ -418,7 +418,9 @@ TEST_F(RunThatPrints, AnInterpreterThatFailsIsNoFailureOfTheRun) {
     EXPECT_EQ(run.status, kExitNormal) << comspec;
     EXPECT_EQ(run.host.EventCount(EventKind::Child), 1) << comspec;
     EXPECT_EQ(RowText(run.console.screen(), 1), std::string(80, ' ')) << comspec;
-    EXPECT_EQ(run.console.screen().At(1, 1).colours, (ColourPair{7, 0})) << comspec;
+    const ColourPair end_clear = run.console.screen().At(1, 1).colours;
+    EXPECT_EQ(end_clear.foreground, FormColours.end_clear.foreground) << comspec;
+    EXPECT_EQ(end_clear.background, FormColours.end_clear.background) << comspec;
   }
 }
 
