@@ -375,6 +375,18 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
               for (int row = 17; row <= 25; ++row) Put(s, row, 1, std::string(80, ' '), {1, 1});
             }),
        "\x1b[17H\x1b[44m\x1b[J\x1b[9;45H"},
+      // The diff and an erase of the whole screen both take 15 bytes here: the diff,
+      // which leaves the terminal's state as it is, is kept.
+      {"an erase of the screen that costs as much as the diff is not sent",
+       {With(Filled(kBlueOnCyan),
+             [](Screen& s) {
+               Put(s, 1, 50, std::string(31, 'U'), {7, 0});
+               Put(s, 2, 1, std::string(10, 'C'), kBlackOnCyan);
+               At(s, 3, 44);
+               s.cursor_shape = CursorShape::Underline;
+             })},
+       With(Blank20(), [](Screen& s) { At(s, 1, 51); }),
+       "\x1b[;50H\x1b[34m\x1b[J "},
       {"a blank under the shown cursor takes its own foreground, the cursor's colour",
        {With(Filled({15, 1}),
              [](Screen& s) {
