@@ -375,6 +375,24 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
               for (int row = 17; row <= 25; ++row) Put(s, row, 1, std::string(80, ' '), {1, 1});
             }),
        "\x1b[17H\x1b[44m\x1b[J\x1b[9;45H"},
+      // The blank between A and B is shown in blue, wanted in black: both look the same
+      // on cyan, so writing it again in white is a move of one byte.
+      {"a blank shown in another foreground is written over as a move",
+       {With(Filled(kBlueOnCyan),
+             [](Screen& s) {
+               Put(s, 9, 43, "A B", {7, 3});
+               s.At(9, 44).colours = kBlueOnCyan;
+               At(s, 9, 43);
+               s.cursor_shape = CursorShape::Underline;
+             })},
+       With(Filled(kBlueOnCyan),
+            [](Screen& s) {
+              Put(s, 9, 43, "A B", {7, 3});
+              s.At(9, 44).colours = kBlackOnCyan;
+              At(s, 9, 46);
+              s.cursor_shape = CursorShape::Underline;
+            }),
+       "A B"},
       // The diff and an erase of the whole screen both take 15 bytes here: the diff,
       // which leaves the terminal's state as it is, is kept.
       {"an erase of the screen that costs as much as the diff is not sent",
