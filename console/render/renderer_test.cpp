@@ -375,6 +375,21 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
               for (int row = 17; row <= 25; ++row) Put(s, row, 1, std::string(80, ' '), {1, 1});
             }),
        "\x1b[17H\x1b[44m\x1b[J\x1b[9;45H"},
+      // Five blanks written, then CUF 5 (9 bytes), cost as much as ECH 5, then CUF 10: the
+      // blanks are written.
+      {"blanks that cost as much to erase as to write are written",
+       {With(Entry(),
+             [](Screen& s) {
+               Put(s, 9, 43, "QQQQQ");
+               Put(s, 9, 53, "Y");
+               At(s, 9, 43);
+             })},
+       With(Blank20(),
+            [](Screen& s) {
+              Put(s, 9, 53, "Z");
+              At(s, 9, 54);
+            }),
+       "     \x1b[5CZ"},
       // The blank between A and B is shown in blue, wanted in black: both look the same
       // on cyan, so writing it again in white is a move of one byte.
       {"a blank shown in another foreground is written over as a move",
