@@ -220,6 +220,18 @@ TEST(ReadEntry, BreakEndsTheRunAfterTheText) {
        43,
        {Row(std::string(42, ' ') + row_of_38), Row("*Break*"),
         Row("Hit any key to return to system")}},
+      {"*Break* that ends in column 80",
+       row_of_38.substr(0, 31) + "\x03",
+       11,
+       43,
+       {Row(std::string(42, ' ') + row_of_38.substr(0, 31) + "*Break*"),
+        Row("Hit any key to return to system")}},
+      {"*Break* that column 80 cuts",
+       row_of_38.substr(0, 33) + "\x03",
+       11,
+       43,
+       {Row(std::string(42, ' ') + row_of_38.substr(0, 33) + "*Brea"), Row("k*"),
+        Row("Hit any key to return to system")}},
   };
   for (const bool ahead : {false, true}) {
     for (const BreakCase& c : cases) {
