@@ -199,24 +199,46 @@ TEST(ReplaceFileTest, KeepsTheAclTheSecurityLabelAndTheUsersAttributes) {
 }
 
 TEST(ReplaceFileTest, AFileWithoutAnAclGetsNoneFromTheFoldersDefaultAcl) {
-  ScratchDirectory scratch;
-  WriteBytes(kFile, kOld);
-  ASSERT_EQ(::chmod(kFile.c_str(), 0640), 0);
-  // New files in this folder would get nobody's rw- from it.
-  const std::string default_acl = AclValue({{kAclUserObject, 7, kAclNoId},
-                                            {kAclUser, 6, testing::kNobody},
-                                            {kAclGroupObject, 5, kAclNoId},
-                                            {kAclMask, 7, kAclNoId},
-                                            {kAclOther, 5, kAclNoId}});
-  if (!SetAttribute(".", "system.posix_acl_default", default_acl)) {
-    GTEST_SKIP() << "this file system keeps no ACLs";
+  struct Case {
+    const char* name;
+    std::string default_acl;
+  };
+  const Case cases[] = {
+      {"nobody's rw- for new files",
+       AclValue({{kAclUserObject, 7, kAclNoId},
+                 {kAclUser, 6, testing::kNobody},
+                 {kAclGroupObject, 5, kAclNoId},
+                 {kAclMask, 7, kAclNoId},
+                 {kAclOther, 5, kAclNoId}})},
+      {"nothing for the group and others",
+       AclValue({{kAclUserObject, 6, kAclNoId},
+                 {kAclGroupObject, 0, kAclNoId},
+                 {kAclOther, 0, kAclNoId}})},
+      {"everything for everyone",
+       AclValue({{kAclUserObject, 7, kAclNoId},
+                 {kAclGroupObject, 7, kAclNoId},
+                 {kAclOther, 7, kAclNoId}})},
+  };
+  for (const Case& c : cases) {
+    for (const mode_t mode : {0640u, 0604u, 0666u}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", mode " << std::oct << mode);
+      ScratchDirectory scratch;
+      WriteBytes(kFile, kOld);
+      ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
+      if (!SetAttribute(".", "system.posix_acl_default", c.default_acl)) {
+        GTEST_SKIP() << "this file system keeps no ACLs";
+      }
+      const std::map<std::string, std::string> found = Attributes(kFile);
+      ASSERT_EQ(found.count(kAcl), 0u);
+      const ino_t before = InodeOf(kFile);
+      EXPECT_EQ(Replace(), std::nullopt);
+      EXPECT_EQ(ReadFileBytes(kFile), kNew);
+      // The new file's ACL taken from the folder is removed, not avoided by writing in place.
+      EXPECT_NE(InodeOf(kFile), before) << "not saved by the rename";
+      EXPECT_EQ(Attributes(kFile), found);
+      EXPECT_EQ(PermissionBits(kFile), mode);
+    }
   }
-  const std::map<std::string, std::string> found = Attributes(kFile);
-  ASSERT_EQ(found.count(kAcl), 0u);
-  EXPECT_EQ(Replace(), std::nullopt);
-  EXPECT_EQ(ReadFileBytes(kFile), kNew);
-  EXPECT_EQ(Attributes(kFile), found);
-  EXPECT_EQ(PermissionBits(kFile), 0640u);
 }
 
 TEST(ReplaceFileTest, AnAttributeThatCannotBeCarriedOverSendsTheSaveInPlace) {
