@@ -336,6 +336,8 @@ TEST(ReplaceFileTest, ASymbolicLinkStillLeadsToTheSavedFile) {
       {{{kFile, "data/real.cfg"}}, "data/real.cfg", true},
       {{{kFile, "@/data/real.cfg"}}, "data/real.cfg", true},  // @ stands for the folder
       {{{kFile, "data/hop.cfg"}, {"data/hop.cfg", "../other/real.cfg"}}, "other/real.cfg", true},
+      // An absolute target met in another folder is not taken as relative to it.
+      {{{kFile, "data/hop.cfg"}, {"data/hop.cfg", "@/other/real.cfg"}}, "other/real.cfg", true},
       {{{kFile, "data/real.cfg"}}, "data/real.cfg", false},  // a dangling link
   };
   for (const Case& c : cases) {
