@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/failure_words.h"
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
 #include "testing/run_program.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kPython = "/usr/bin/python3";
 
 using testing::ProgramRun;
+using testing::WordsOf;
 
 ProgramRun RunSetup(const std::vector<std::string>& arguments) {
   return RunWithoutTerminal(SetupProgram(), arguments);
@@ -207,8 +209,8 @@ TEST(CommandLineRunTest, AFileThatMayNotBeWrittenFailsTheSetWithTheFormsWords) {
   set.insert(set.end(), {"-C", dir, "--set", "7=.06"});
   const ProgramRun failed = RunWithoutTerminal(kDropToNobody, set);
   EXPECT_EQ(failed.exit_status, 1) << Described(failed);
-  EXPECT_EQ(failed.err,
-            "dornake-setup: " + dir + "/DORNAKE.CFG: Path/File access error (Permission denied)\n");
+  EXPECT_EQ(failed.err, "dornake-setup: " + dir + "/DORNAKE.CFG: " +
+                            WordsOf(Failure::PathFileAccessError) + " (Permission denied)\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 
   std::vector<std::string> check = as_nobody;
@@ -229,7 +231,8 @@ TEST(CommandLineRunTest, AFileSizeLimitFailsTheSetAsAFullDisk) {
       "/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", SetupProgram(), "-C", dir, "--set",
                   "1=" + long_value, "--set", "2=" + long_value, "--set", "3=" + long_value});
   EXPECT_EQ(run.exit_status, 1) << Described(run);
-  EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: Disk full (File too large)\n");
+  EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: " + WordsOf(Failure::DiskFull) +
+                         " (File too large)\n");
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);
 }
 

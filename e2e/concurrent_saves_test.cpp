@@ -17,11 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "console/testing/failure_words.h"
 #include "e2e/testing/setup_run.h"
 #include "testing/temp_directory.h"
 
 namespace dornake::e2e {
 namespace {
+
+using testing::WordsOf;
 
 constexpr int kRunTimeoutMs = 30000;
 constexpr int kReaders = 2;
@@ -180,7 +183,8 @@ TEST(ConcurrentSavesTest, TheFileEndsWholeWithTheSettingsOfOneRunEveryRound) {
         // The load takes no lock, as the invoicing application takes none: in place, it
         // may meet another run's write half done.
         const bool load_met_a_write =
-            c.in_place && statuses[i] == 1 && output.rfind("\r\nInput past end of file", 0) == 0;
+            c.in_place && statuses[i] == 1 &&
+            output.rfind("\r\n" + WordsOf(Failure::InputPastEndOfFile), 0) == 0;
         EXPECT_TRUE(statuses[i] == 0 || load_met_a_write)
             << "saver " << i << ": status " << statuses[i] << ", " << output;
       }

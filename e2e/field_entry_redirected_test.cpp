@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/model/failure.h"
+#include "console/testing/failure_words.h"
 #include "e2e/testing/setup_run.h"
 #include "process/process_strings.h"
 #include "testing/run_program.h"
@@ -18,6 +19,8 @@
 
 namespace dornake {
 namespace {
+
+using testing::WordsOf;
 
 constexpr int kRunTimeoutMs = 20000;
 
@@ -98,7 +101,8 @@ TEST_F(RedirectedInput, BytesAreTheKeysOfTheEntryLines) {
 TEST_F(RedirectedInput, EndDuringAnEntryIsInputPastEndOfFile) {
   const ProgramEnd end = Run("New Co\rhalf a lin");
   EXPECT_EQ(end.exit_status, kExitFailure);
-  const std::string report = "\r\nInput past end of file in module DRN3SET  at address ";
+  const std::string report =
+      "\r\n" + WordsOf(Failure::InputPastEndOfFile) + " in module DRN3SET  at address ";
   EXPECT_EQ(end.output.substr(0, report.size()), report) << end.output;
   EXPECT_EQ(end.output.substr(end.output.size() - 2), "\r\n") << end.output;
   EXPECT_EQ(Saved(), ConfigOf(kLoaded));
@@ -127,7 +131,8 @@ TEST_F(RedirectedInput, AFileSizeLimitFailsTheSaveAndCutsTheReportWithoutKilling
   const ProgramEnd end = Run("\r\r\r\r\r\r\r\rYN", limit);
   ASSERT_TRUE(end.exit_status.has_value()) << "ended by a signal";
   EXPECT_EQ(end.exit_status, kExitFailure);
-  EXPECT_EQ(end.output, std::string("\r\nDisk full in module").substr(0, limit));
+  EXPECT_EQ(end.output,
+            std::string("\r\n" + WordsOf(Failure::DiskFull) + " in module").substr(0, limit));
   EXPECT_EQ(Saved(), ConfigOf(kLoaded));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
                           std::filesystem::directory_iterator()),

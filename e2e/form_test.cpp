@@ -98,7 +98,7 @@ TEST(FormTest, LongValuesRunOnAsTheConsoleFitsThem) {
     SettingTexts shown = settings;
     shown[static_cast<std::size_t>(c.setting - 1)] = "";
     ScreenSnapshot expected = ExpectedForm(shown);
-    expected.Put(c.row, c.column, c.shown, kBlue, kCyan);
+    expected.Put(c.row, c.column, c.shown, kFormForeground, kFormBackground);
     EXPECT_EQ(Differences(expected, run.Screen()), "") << run.Screen().Dump();
   }
 }

@@ -102,8 +102,8 @@ TEST(InstallTest, InstalledProgramPrintsTheManualThroughTheInstalledStandIn) {
   for (int row = 1; row <= screen.rows(); ++row) {
     EXPECT_EQ(screen.RowText(row), std::string(80, ' ')) << "row " << row << "\n" << screen.Dump();
   }
-  EXPECT_EQ(screen.At(1, 1).background, kBlack) << screen.ColourRuns(1);
-  EXPECT_EQ(screen.At(25, 80).background, kBlack) << screen.ColourRuns(25);
+  EXPECT_EQ(screen.At(1, 1).background, kEndBackground) << screen.ColourRuns(1);
+  EXPECT_EQ(screen.At(25, 80).background, kEndBackground) << screen.ColourRuns(25);
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <csignal>
 #include <filesystem>
 
+#include "console/testing/failure_words.h"
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
 
 namespace dornake::e2e {
 namespace {
+
+using testing::WordsOf;
 
 namespace fs = std::filesystem;
 
@@ -24,7 +27,7 @@ const std::string kAskingInterpreter =
 
 ScreenSnapshot WhiteOnBlackClear() {
   ScreenSnapshot clear(25, 80);
-  clear.Fill(kWhite, kBlack);
+  clear.Fill(kEndForeground, kEndBackground);
   return clear;
 }
 
@@ -116,8 +119,9 @@ TEST_F(ManualPrintTest, AnInterpreterThatCannotBeStartedIsReportedBelowTheOffer)
   run_->Type("\r");  // any key but N prints
   ASSERT_TRUE(ScreenReaches(*run_, TextAt(24, 1, std::string(kHitAnyKey))));
   const ScreenSnapshot screen = run_->Screen();
-  EXPECT_EQ(screen.TextAt(22, 1, 52), "Illegal function call in module DRN3SET  at address ")
-      << screen.Dump();
+  const std::string report =
+      WordsOf(Failure::IllegalFunctionCall) + " in module DRN3SET  at address ";
+  EXPECT_EQ(screen.TextAt(22, 1, static_cast<int>(report.size())), report) << screen.Dump();
   EXPECT_EQ(screen.TextAt(kPromptRow, 25, 33), kManualPrompt.substr(0, 33)) << screen.Dump();
   EXPECT_EQ(SavedFirstSetting(), "Globex");
   ASSERT_EQ(PressUntilExit(*run_), ExitStatus::Exited(1)) << run_->Screen().Dump();

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/failure_words.h"
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
 #include "testing/terminal_settings.h"
 
 namespace dornake::e2e {
 namespace {
+
+using testing::WordsOf;
 
 // Standard input from a file, the screen still the terminal: the file's bytes are the
 // keys, and its end ends the run.
@@ -26,13 +29,14 @@ TEST(RedirectedInputTest, AScriptedRunEndsByItselfWithoutAskingForAKey) {
     int background;     // of every cell at the end
   };
   const Case cases[] = {
-      {"whole run", "\r\rSarasota\r\r\r\r\r\ryn", ExitStatus::Exited(0), sarasota, "", kBlack},
+      {"whole run", "\r\rSarasota\r\r\r\r\r\ryn", ExitStatus::Exited(0), sarasota, "",
+       kEndBackground},
       {"ends in an entry", "\r\r\rab", ExitStatus::Exited(1), kFixtureSettings,
-       "Input past end of file in module DRN3SET  at address ", kCyan},
+       WordsOf(Failure::InputPastEndOfFile) + " in module DRN3SET  at address ", kFormBackground},
       {"ends at the confirmation", std::string(8, '\r'), ExitStatus::Exited(0), kFixtureSettings,
-       std::string(kConfirmPrompt), kCyan},
+       std::string(kConfirmPrompt), kFormBackground},
       {"Ctrl-C in an entry", "\rab\x03", ExitStatus::Exited(130), kFixtureSettings, "ab*Break*",
-       kCyan},
+       kFormBackground},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,8 +75,9 @@ TEST(RedirectedInputTest, AFailedEntryReportsBelowTheTypedText) {
   const ScreenSnapshot screen = run.Screen();
   // "ab" typed over "FL 34208"; the report line below it replaces row 13.
   EXPECT_EQ(screen.TextAt(SettingRow(4), kValueColumn, 8), "ab 34208") << screen.Dump();
-  EXPECT_EQ(screen.TextAt(13, 1, 53), "Input past end of file in module DRN3SET  at address ")
-      << screen.Dump();
+  const std::string report =
+      WordsOf(Failure::InputPastEndOfFile) + " in module DRN3SET  at address ";
+  EXPECT_EQ(screen.TextAt(13, 1, static_cast<int>(report.size())), report) << screen.Dump();
 }
 
 // The program's environment with the library that fails one read of standard input.
@@ -96,7 +101,7 @@ TEST(RedirectedInputTest, AReadErrorIsADeviceIOErrorAndAPassingOneIsTriedAgain) 
   // Entries 1 and 2 kept, 3 typed, 4 to 8 kept: 16 bytes, then "y" at the question
   // (read 17) and "n" at the manual's.
   const std::string keys = "\r\rSarasota\r\r\r\r\r\ryn";
-  const std::string report = "Device I/O error in module DRN3SET  at address ";
+  const std::string report = WordsOf(Failure::DeviceIoError) + " in module DRN3SET  at address ";
   struct Case {
     const char* name;
     int read;  // the read of standard input that fails; 0: standard input is a folder

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "console/testing/failure_words.h"
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
 #include "testing/terminal_settings.h"
@@ -9,11 +10,13 @@
 namespace dornake::e2e {
 namespace {
 
+using testing::WordsOf;
+
 const std::string kReportTail = " in module DRN3SET  at address ";
 
 ScreenSnapshot WhiteOnBlackClear() {
   ScreenSnapshot clear(25, 80);
-  clear.Fill(kWhite, kBlack);
+  clear.Fill(kEndForeground, kEndBackground);
   return clear;
 }
 
@@ -26,7 +29,7 @@ TEST(RunTest, AWholeRunChangesOneSettingSavesAndClearsInWhiteOnBlack) {
   run.Type(std::string(8, '\r'));  // every setting kept as loaded
   ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
   ScreenSnapshot expected = ExpectedForm(kFixtureSettings);
-  expected.Put(kPromptRow, 15, kConfirmPrompt, kBlue, kCyan);
+  expected.Put(kPromptRow, 15, kConfirmPrompt, kFormForeground, kFormBackground);
   EXPECT_EQ(Differences(expected, run.Screen()), "") << run.Screen().Dump();
   EXPECT_EQ(run.Screen().bells, 2);
 
@@ -46,7 +49,8 @@ TEST(RunTest, AWholeRunChangesOneSettingSavesAndClearsInWhiteOnBlack) {
   SettingTexts changed = kFixtureSettings;
   changed[2] = "Sarasota";
   expected = ExpectedForm(changed);
-  expected.Put(kPromptRow, 15, kConfirmPrompt, kBlue, kCyan);  // covers the number prompt
+  expected.Put(kPromptRow, 15, kConfirmPrompt, kFormForeground,
+               kFormBackground);  // covers the number prompt
   EXPECT_EQ(Differences(expected, run.Screen()), "") << run.Screen().Dump();
   EXPECT_EQ(folder.Read("DORNAKE.CFG").find("Sarasota"), std::string::npos)
       << "saved before the answer Y";
@@ -77,8 +81,8 @@ TEST(RunTest, TheFinalClearShowsTheFunctionKeyLineSwitchedOnInAnEntry) {
   clear.Put(25, 73, "10");
   run.Type("\x14");  // Ctrl-T
   ASSERT_TRUE(ScreenReaches(run, TextAt(25, 1, clear.RowText(25)) && EntryAwaited(1)));
-  EXPECT_EQ(run.Screen().At(25, 9).foreground, kBlue);
-  EXPECT_EQ(run.Screen().At(25, 9).background, kCyan);
+  EXPECT_EQ(run.Screen().At(25, 9).foreground, kFormForeground);
+  EXPECT_EQ(run.Screen().At(25, 9).background, kFormBackground);
 
   run.Type(std::string(8, '\r') + "yn");
   ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(0)));
@@ -117,13 +121,14 @@ TEST(RunTest, AMissingConfigurationIsReportedOnTheCyanScreen) {
   const ScreenSnapshot screen = run.Screen();
   const std::string report = screen.RowText(2);
   std::smatch address;
-  ASSERT_TRUE(std::regex_match(report, address,
-                               std::regex("File not found in module DRN3SET  at address "
-                                          "([0-9A-F]{4}:[0-9A-F]{4}) *")))
+  ASSERT_TRUE(
+      std::regex_match(report, address,
+                       std::regex(WordsOf(Failure::FileNotFound) + " in module DRN3SET  at address "
+                                                                   "([0-9A-F]{4}:[0-9A-F]{4}) *")))
       << screen.Dump();
   ScreenSnapshot expected(25, 80);
-  expected.Fill(kBlack, kCyan);
-  expected.Put(2, 1, "File not found" + kReportTail + address[1].str());
+  expected.Fill(kClearForeground, kFormBackground);
+  expected.Put(2, 1, WordsOf(Failure::FileNotFound) + kReportTail + address[1].str());
   expected.Put(4, 1, kHitAnyKey);
   EXPECT_EQ(Differences(expected, screen), "") << screen.Dump();
   EXPECT_EQ(screen.bells, 0);
@@ -175,13 +180,15 @@ TEST(RunTest, ATerminalNarrowerThan80ColumnsFailsWithIllegalFunctionCall) {
     // Read as words across the rows: a break between words takes the blanks with it.
     std::string words;
     for (int row = 1; row <= run.Screen().rows(); ++row) words += run.Screen().RowText(row) + " ";
-    EXPECT_TRUE(std::regex_search(words, std::regex("Illegal function call in module DRN3SET +"
+    EXPECT_TRUE(std::regex_search(words, std::regex(WordsOf(Failure::IllegalFunctionCall) +
+                                                    " in module DRN3SET +"
                                                     "at address +[0-9A-F]{4}:[0-9A-F]{4}")))
         << run.Screen().Dump();
     EXPECT_FALSE(run.Screen().Contains(std::string(kBanner))) << "the form must not be drawn";
     if (columns == 60) {
-      EXPECT_EQ(run.Screen().RowText(2),
-                "Illegal function call in module DRN3SET  at address" + std::string(9, ' '))
+      const std::string first =
+          WordsOf(Failure::IllegalFunctionCall) + " in module DRN3SET  at address";
+      EXPECT_EQ(run.Screen().RowText(2), first + std::string(60 - first.size(), ' '))
           << run.Screen().Dump();
       EXPECT_TRUE(
           std::regex_match(run.Screen().RowText(3), std::regex("[0-9A-F]{4}:[0-9A-F]{4} *")))
@@ -219,9 +226,10 @@ TEST(RunTest, ATerminalWithoutCursorAddressingFailsAtOnceAndIsLeftUntouched) {
     options.environment.push_back(std::string("TERM=") + c.term);
     PtySession run(options);
     ASSERT_TRUE(ProgramEndsWith(run, ExitStatus::Exited(1)));
-    EXPECT_TRUE(std::regex_match(run.Screen().RowText(2),
-                                 std::regex("Illegal function call in module DRN3SET  at address "
-                                            "[0-9A-F]{4}:[0-9A-F]{4} *")))
+    EXPECT_TRUE(std::regex_match(
+        run.Screen().RowText(2),
+        std::regex(WordsOf(Failure::IllegalFunctionCall) + " in module DRN3SET  at address "
+                                                           "[0-9A-F]{4}:[0-9A-F]{4} *")))
         << run.Screen().Dump();
     EXPECT_TRUE(run.Screen().Flowed().find(std::string("dornake-setup: TERM=") + c.term + " " +
                                            c.lacks +

@@ -19,11 +19,14 @@
 #include <fstream>
 #include <thread>
 
+#include "console/testing/failure_words.h"
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
 
 namespace dornake::e2e {
 namespace {
+
+using testing::WordsOf;
 
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
@@ -197,7 +200,8 @@ TEST_F(SavePlacesTest, RootIsRefusedAFileNoOneMayWrite) {
   const testing::ProgramRun set = Set(dir, "1=Acme");
   EXPECT_EQ(set.exit_status, 1);
   EXPECT_EQ(set.err, "dornake-setup: " + dir +
-                         "/DORNAKE.CFG: Path/File access error (its mode lets no one write it)\n");
+                         "/DORNAKE.CFG: " + WordsOf(Failure::PathFileAccessError) +
+                         " (its mode lets no one write it)\n");
   const testing::ProgramRun same = Set(dir, "1=" + kFixtureSettings[0]);
   EXPECT_EQ(same.exit_status, 0) << same.err;
   EXPECT_EQ(same.out, dir + "/DORNAKE.CFG already holds these settings: nothing written\n");
@@ -207,7 +211,8 @@ TEST_F(SavePlacesTest, RootIsRefusedAFileNoOneMayWrite) {
   run.Type(std::string(8, '\r'));
   ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
   run.Type("y");
-  ASSERT_TRUE(ScreenReaches(run, ScreenContains("Path/File access error in module DRN3SET  at ")));
+  ASSERT_TRUE(ScreenReaches(
+      run, ScreenContains(WordsOf(Failure::PathFileAccessError) + " in module DRN3SET  at ")));
   EXPECT_EQ(PressUntilExit(run), ExitStatus::Exited(1));
 
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), config);

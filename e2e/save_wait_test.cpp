@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "console/testing/failure_words.h"
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/lock_holder.h"
 #include "e2e/testing/setup_run.h"
@@ -14,10 +15,12 @@
 namespace dornake::e2e {
 namespace {
 
+using testing::WordsOf;
+
 constexpr LockKind kKinds[] = {LockKind::Posix, LockKind::OpenFileDescription, LockKind::Flock};
 std::string Refused(const testing::TempDirectory& folder) {
-  return "dornake-setup: " + folder.File("DORNAKE.CFG") +
-         ": Permission denied (another program holds a lock on it)\n";
+  return "dornake-setup: " + folder.File("DORNAKE.CFG") + ": " +
+         WordsOf(Failure::PermissionDenied) + " (another program holds a lock on it)\n";
 }
 
 testing::ProgramRun Set(const testing::TempDirectory& folder, const std::string& wait) {
@@ -102,9 +105,9 @@ TEST(SaveWaitTest, TheFormReportsTheRefusalAsAnyFailedSave) {
   run.Type(std::string(8, '\r'));
   ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
   run.Type("y");
-  ASSERT_TRUE(
-      ScreenReaches(run, ScreenContains("Permission denied in module DRN3SET  at address ") &&
-                             ScreenContains(std::string(kHitAnyKey))));
+  ASSERT_TRUE(ScreenReaches(
+      run, ScreenContains(WordsOf(Failure::PermissionDenied) + " in module DRN3SET  at address ") &&
+               ScreenContains(std::string(kHitAnyKey))));
   EXPECT_EQ(PressUntilExit(run), ExitStatus::Exited(1));
   EXPECT_EQ(folder.Read("DORNAKE.CFG"), TestData("DORNAKE.CFG"));
   EXPECT_EQ(testing::EntryNames(folder.path()), std::vector<std::string>{"DORNAKE.CFG"});

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/testing/failure_words.h"
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
 #include "setup/testing/special_files.h"
@@ -9,6 +10,8 @@
 
 namespace dornake::e2e {
 namespace {
+
+using testing::WordsOf;
 
 TEST(SettingsFileTest, AReadOnlyFileLoadsButIsNotSavedAndStaysAsItWas) {
   if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
@@ -24,9 +27,10 @@ TEST(SettingsFileTest, AReadOnlyFileLoadsButIsNotSavedAndStaysAsItWas) {
   run.Type(std::string(8, '\r'));
   ASSERT_TRUE(ScreenReaches(run, PromptAwaited(15, kConfirmPrompt)));
   run.Type("y");
-  ASSERT_TRUE(ScreenReaches(run, ScreenContains("Path/File access error in module DRN3SET  at "
-                                                "address ") &&
-                                     ScreenContains(std::string(kHitAnyKey))));
+  ASSERT_TRUE(ScreenReaches(
+      run, ScreenContains(WordsOf(Failure::PathFileAccessError) + " in module DRN3SET  at "
+                                                                  "address ") &&
+               ScreenContains(std::string(kHitAnyKey))));
   const int width = static_cast<int>(kManualPrompt.size());
   EXPECT_EQ(run.Screen().TextAt(kPromptRow, 25, width), std::string(kManualPrompt.size(), ' '))
       << "the manual is not offered after a failed save\n"
@@ -59,7 +63,8 @@ TEST(SettingsFileTest, ANameWithCommasIsSavedSoThatItLoadsBackWhole) {
 // 0 for ever) or a socket as DORNAKE.CFG: the load fails at once, before the form, and
 // the terminal is handed back after the key.
 TEST(SettingsFileTest, AFileThatIsNotRegularFailsTheLoadAtOnceAndIsLeftAlone) {
-  const std::string report = "Path/File access error in module DRN3SET  at address ";
+  const std::string report =
+      WordsOf(Failure::PathFileAccessError) + " in module DRN3SET  at address ";
   for (const testing::SpecialFile& special : testing::SpecialFiles()) {
     SCOPED_TRACE(special.name);
     testing::TempDirectory folder;

@@ -18,14 +18,15 @@ Condition Shows(const ScreenSnapshot& expected, ScreenPosition cursor, std::uint
             const ScreenSnapshot wanted = Cropped(expected, screen.rows(), screen.columns());
             return screen.bytes_received > after &&
                    Differences(wanted, Cropped(screen, wanted.rows(), wanted.columns())).empty() &&
-                   NotBlankBeyond(screen, 25, 80, kCyan).empty() && screen.cursor == cursor;
+                   NotBlankBeyond(screen, 25, 80, kFormBackground).empty() &&
+                   screen.cursor == cursor;
           }};
 }
 
 std::string WhatDiffers(const ScreenSnapshot& expected, const ScreenSnapshot& screen) {
   const ScreenSnapshot wanted = Cropped(expected, screen.rows(), screen.columns());
   return Differences(wanted, Cropped(screen, wanted.rows(), wanted.columns())) +
-         NotBlankBeyond(screen, 25, 80, kCyan) + screen.Dump();
+         NotBlankBeyond(screen, 25, 80, kFormBackground) + screen.Dump();
 }
 
 TEST(WindowSizeTest, TheFormAndALongValueShowAtTheTopLeftOfALargerTerminal) {
@@ -41,15 +42,15 @@ TEST(WindowSizeTest, TheFormAndALongValueShowAtTheTopLeftOfALargerTerminal) {
     SettingTexts shown = settings;
     shown[0] = "";
     ScreenSnapshot expected = ExpectedForm(shown);
-    expected.Put(10, 1, kLetters.substr(0, 20), kBlue, kCyan);
+    expected.Put(10, 1, kLetters.substr(0, 20), kFormForeground, kFormBackground);
     EXPECT_TRUE(ScreenReaches(run, Shows(expected, {9, 43})))
         << WhatDiffers(expected, run.Screen());
 
     // An entry that runs on past column 80 goes on at column 1 of the next row.
     const std::string typed = std::string(100, 'x');
     run.Type(typed);
-    expected.Put(9, 43, typed.substr(0, 38), kBlue, kCyan);
-    expected.Put(10, 1, typed.substr(38), kBlue, kCyan);
+    expected.Put(9, 43, typed.substr(0, 38), kFormForeground, kFormBackground);
+    expected.Put(10, 1, typed.substr(38), kFormForeground, kFormBackground);
     EXPECT_TRUE(ScreenReaches(run, Shows(expected, {10, 63})))
         << WhatDiffers(expected, run.Screen());
     run.Type("\x03");

@@ -10,6 +10,8 @@ set -eu
 
 bin_dir=$1
 version=$2
+# The words of the failure expected, as the program's own table has them.
+file_not_found=$("${DORNAKE_FAILURE_WORDS:?the failure_words program of the build}" 53)
 examples=$bin_dir/../share/doc/dornake-setup/examples
 
 mkdir "$scratch/spooler"
@@ -125,7 +127,7 @@ expect_missing "a spooler record" "$folder.args"
 end_case
 
 begin_case reports_missing_file
-run "$bin_dir/dornake-setup" none "" 1 "File not found in module DRN3SET  at address " unset
+run "$bin_dir/dornake-setup" none "" 1 "$file_not_found in module DRN3SET  at address " unset
 expect_missing "DORNAKE.CFG" "$folder/DORNAKE.CFG"
 end_case
 

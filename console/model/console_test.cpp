@@ -163,8 +163,13 @@ TEST_F(ConsoleTest, ClearFillsInTheCurrentPairAndShowsTheFunctionKeyLine) {
   EXPECT_EQ(RowText(console_.screen(), 25), keys);
   EXPECT_EQ(console_.screen().At(25, 1).colours, (ColourPair{7, 0}));
   EXPECT_EQ(RowText(console_.screen(), 24), std::string(80, ' '));
+  // Taken away, the line leaves blanks in the pair current then, to the last column.
+  console_.SetColour(1, 3);
   console_.SetFunctionKeyLine(false);
   EXPECT_EQ(RowText(console_.screen(), 25), std::string(80, ' '));
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    EXPECT_EQ(console_.screen().At(25, column).colours, (ColourPair{1, 3})) << column;
+  }
 }
 
 TEST_F(ConsoleTest, BeepShowsTheScreenAsWrittenBeforeIt) {

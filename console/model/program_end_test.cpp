@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/testing/failure_words.h"
 #include "console/testing/scripted_host.h"
 
 namespace dornake {
@@ -14,6 +15,7 @@ namespace {
 using testing::RowText;
 using testing::ScriptedHost;
 using testing::TextAt;
+using testing::WordsOf;
 
 constexpr FailureSite kSite{0x1A2B, 0x00C4};
 
@@ -22,10 +24,12 @@ RunEnd Failed(int number) {
 }
 
 TEST(ReportLineTest, NamesTheWordsTheModuleAndTheAddress) {
-  EXPECT_EQ(ReportLine(53, kSite), "File not found in module DRN3SET  at address 1A2B:00C4");
+  EXPECT_EQ(ReportLine(53, kSite),
+            WordsOf(Failure::FileNotFound) + " in module DRN3SET  at address 1A2B:00C4");
   EXPECT_EQ(ReportLine(62, {0, 0xFFFF}),
-            "Input past end of file in module DRN3SET  at address 0000:FFFF");
-  EXPECT_EQ(ReportLine(99, kSite), "Unprintable error in module DRN3SET  at address 1A2B:00C4");
+            WordsOf(Failure::InputPastEndOfFile) + " in module DRN3SET  at address 0000:FFFF");
+  EXPECT_EQ(ReportLine(99, kSite),
+            std::string(FailureWords(99)) + " in module DRN3SET  at address 1A2B:00C4");
 }
 
 // The numbers and words of the failures this program can meet, as users read them.
@@ -85,7 +89,8 @@ TEST_F(ProgramEndTest, FailureOnTheConsoleReportsBelowTheCursorAndWaitsForAKey) 
   EXPECT_EQ(FinishRun(console_, Failed(53)), kExitFailure);
   const Screen& screen = console_.screen();
   EXPECT_EQ(RowText(screen, 1), std::string(80, ' '));
-  const std::string line = "File not found in module DRN3SET  at address 1A2B:00C4";
+  const std::string line =
+      WordsOf(Failure::FileNotFound) + " in module DRN3SET  at address 1A2B:00C4";
   EXPECT_EQ(TextAt(screen, 2, 1, static_cast<int>(line.size())), line);
   EXPECT_EQ(screen.At(2, 3).colours, (ColourPair{7, 0}));
   EXPECT_EQ(screen.At(2, 4).colours, (ColourPair{0, 3}));  // the cleared screen's pair, kept
@@ -112,7 +117,8 @@ TEST_F(ProgramEndTest, RedirectedInputOrOutputEndsAtOnceWithoutTheKeyPrompt) {
     console.Clear();
     EXPECT_EQ(FinishRun(console, Failed(75)), kExitFailure);
     EXPECT_EQ(host.EventCount(ScriptedHost::EventKind::KeyRead), 0);
-    const std::string line = "Path/File access error in module DRN3SET  at address 1A2B:00C4";
+    const std::string line =
+        WordsOf(Failure::PathFileAccessError) + " in module DRN3SET  at address 1A2B:00C4";
     if (c.output_is_console) {
       EXPECT_EQ(TextAt(console.screen(), 2, 1, static_cast<int>(line.size())), line);
       EXPECT_TRUE(host.standard_output.empty());

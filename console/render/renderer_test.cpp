@@ -381,6 +381,51 @@ TEST(RendererTest, SendsOnlyWhatChangedInItsShortestForm) {
               for (int row = 17; row <= 25; ++row) Put(s, row, 1, std::string(80, ' '), {1, 1});
             }),
        "\x1b[17H\x1b[44m\x1b[J\x1b[9;45H"},
+      // Five blanks written, then CUF 5 (9 bytes), cost as much as ECH 5, then CUF 10: the
+      // blanks are written.
+      {"blanks that cost as much to erase as to write are written",
+       {With(Entry(),
+             [](Screen& s) {
+               Put(s, 9, 43, "QQQQQ");
+               Put(s, 9, 53, "Y");
+               At(s, 9, 43);
+             })},
+       With(Blank20(),
+            [](Screen& s) {
+              Put(s, 9, 53, "Z");
+              At(s, 9, 54);
+            }),
+       "     \x1b[5CZ"},
+      // The blank between A and B is shown in blue, wanted in black: both look the same
+      // on cyan, so writing it again in white is a move of one byte.
+      {"a blank shown in another foreground is written over as a move",
+       {With(Filled(kBlueOnCyan),
+             [](Screen& s) {
+               Put(s, 9, 43, "A B", {7, 3});
+               s.At(9, 44).colours = kBlueOnCyan;
+               At(s, 9, 43);
+               s.cursor_shape = CursorShape::Underline;
+             })},
+       With(Filled(kBlueOnCyan),
+            [](Screen& s) {
+              Put(s, 9, 43, "A B", {7, 3});
+              s.At(9, 44).colours = kBlackOnCyan;
+              At(s, 9, 46);
+              s.cursor_shape = CursorShape::Underline;
+            }),
+       "A B"},
+      // The diff and an erase of the whole screen both take 15 bytes here: the diff,
+      // which leaves the terminal's state as it is, is kept.
+      {"an erase of the screen that costs as much as the diff is not sent",
+       {With(Filled(kBlueOnCyan),
+             [](Screen& s) {
+               Put(s, 1, 50, std::string(31, 'U'), {7, 0});
+               Put(s, 2, 1, std::string(10, 'C'), kBlackOnCyan);
+               At(s, 3, 44);
+               s.cursor_shape = CursorShape::Underline;
+             })},
+       With(Blank20(), [](Screen& s) { At(s, 1, 51); }),
+       "\x1b[;50H\x1b[34m\x1b[J "},
       {"a blank under the shown cursor takes its own foreground, the cursor's colour",
        {With(Filled({15, 1}),
              [](Screen& s) {

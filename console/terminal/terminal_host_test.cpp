@@ -434,6 +434,40 @@ TEST_F(TerminalHostTest, AResizeDrawsTheWholeScreenAgainWhileTheWaitGoesOn) {
   EXPECT_EQ(tty_.Writes(FakeTty::kTerminal).size(), 2u) << "without a resize nothing is drawn";
 }
 
+// Each resize notice draws the whole screen again, for the size the window has now: its
+// rows and columns up to the screen's, and the width and height beyond them.
+TEST_F(TerminalHostTest, EachResizeNoticeDrawsAgainForTheSizeTheWindowHasNow) {
+  struct Case {
+    const char* name;
+    winsize window;
+    int rows, columns;
+  };
+  const Case cases[] = {
+      {"the same size", {25, 80, 0, 0}, 25, 80},
+      {"fewer rows", {24, 80, 0, 0}, 24, 80},
+      {"wider than the screen", {25, 100, 0, 0}, 25, 80},
+      {"taller than the screen", {30, 80, 0, 0}, 25, 80},
+      {"narrower and taller", {40, 60, 0, 0}, 25, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Start();
+    console_->Write("HELLO");
+    tty_.Notice('W', 5);
+    tty_.Send(FakeTty::kTerminal, "k", 10);
+    tty_.window = c.window;
+    EXPECT_EQ(console_->ReadKey(), Key::Char('k'));
+    const std::vector<std::string> writes = tty_.Writes(FakeTty::kTerminal);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_NE(writes[1].find("HELLO"), std::string::npos) << Printable(writes[1]);
+    EXPECT_EQ(host_->traits().rows, c.rows);
+    EXPECT_EQ(host_->traits().columns, c.columns);
+    EXPECT_EQ(host_->traits().width, c.window.ws_col);
+    EXPECT_EQ(host_->traits().height, c.window.ws_row);
+  }
+}
+
 TEST_F(TerminalHostTest, BackFromAStopRawModeIsSetAgainAndTheScreenDrawnAgain) {
   struct Case {
     const char* name;

@@ -94,12 +94,13 @@ testing::ProgramRun RunWithoutTerminal(const std::string& program,
 
 ScreenSnapshot ExpectedForm(const SettingTexts& shown) {
   ScreenSnapshot form(25, 80);
-  form.Fill(kBlack, kCyan);
-  form.Put(5, 27, " DORNAKE SETUP PROGRAM  v 1.0 ", kBlue, kCyan);
+  form.Fill(kClearForeground, kFormBackground);
+  form.Put(5, 27, " DORNAKE SETUP PROGRAM  v 1.0 ", kFormForeground, kFormBackground);
   for (int n = 1; n <= 8; ++n) {
     const Label& label = kLabels[n - 1];
-    form.Put(SettingRow(n), label.column, label.text, kBlue, kCyan);
-    form.Put(SettingRow(n), kValueColumn, shown[static_cast<std::size_t>(n - 1)], kBlue, kCyan);
+    form.Put(SettingRow(n), label.column, label.text, kFormForeground, kFormBackground);
+    form.Put(SettingRow(n), kValueColumn, shown[static_cast<std::size_t>(n - 1)], kFormForeground,
+             kFormBackground);
   }
   return form;
 }

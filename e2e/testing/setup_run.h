@@ -44,11 +44,15 @@ SessionOptions SetupSession(const testing::TempDirectory& folder);
 testing::ProgramRun RunWithoutTerminal(const std::string& program,
                                        std::vector<std::string> arguments);
 
-// The cell colours of the dialogue, as PC colour numbers.
-inline constexpr int kBlack = 0;
-inline constexpr int kBlue = 1;
-inline constexpr int kCyan = 3;
-inline constexpr int kWhite = 7;
+// The form's colours as users see them, as PC colour numbers: the one place the e2e tests
+// hold them, checked through the harness's own colour tables rather than taken from the
+// program. Every text, blank and entry in blue on cyan; the screen cleared at the start in
+// black on cyan; at the end in white on black.
+inline constexpr int kFormForeground = 1;   // blue
+inline constexpr int kFormBackground = 3;   // cyan
+inline constexpr int kClearForeground = 0;  // black
+inline constexpr int kEndForeground = 7;    // white
+inline constexpr int kEndBackground = 0;    // black
 
 // The screen after the form is drawn with `shown` values (UTF-8, as the terminal
 // shows them): every cell a cyan blank but the banner, labels and values in blue on

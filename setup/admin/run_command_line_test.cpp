@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/failure_words.h"
 #include "setup/admin/backup_file.h"
 #include "setup/admin/command_line.h"
 #include "setup/admin/input_file.h"
@@ -27,6 +28,7 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::Shown;
+using testing::WordsOf;
 using testing::WriteBytes;
 
 const std::string kAcme =
@@ -151,25 +153,27 @@ TEST_F(RunCommandLineTest, CommandLinesGiveTheirOutputStatusAndFile) {
        {},
        1,
        "",
-       "dornake-setup: DORNAKE.CFG: File not found (No such file or directory)\n",
+       "dornake-setup: DORNAKE.CFG: " + WordsOf(Failure::FileNotFound) +
+           " (No such file or directory)\n",
        {}},
       {{"--show", "--json"},
        "a\r\nb\r\nc\r\n",
        1,
        "",
-       "dornake-setup: DORNAKE.CFG: Input past end of file\n",
+       "dornake-setup: DORNAKE.CFG: " + WordsOf(Failure::InputPastEndOfFile) + "\n",
        {}},
       {{"--check"}, kAcme, 0, kCheckAllKept, "", {}},
       {{"--check"},
        {},
        1,
-       "DORNAKE.CFG: does not load: File not found (No such file or directory)\n",
+       "DORNAKE.CFG: does not load: " + WordsOf(Failure::FileNotFound) +
+           " (No such file or directory)\n",
        "",
        {}},
       {{"--check"},
        "a,b,c,d,e,f,g",
        1,
-       "DORNAKE.CFG: does not load: Input past end of file\n",
+       "DORNAKE.CFG: does not load: " + WordsOf(Failure::InputPastEndOfFile) + "\n",
        "",
        {}},
       {{"--set", "7=.06"},
@@ -212,7 +216,8 @@ TEST_F(RunCommandLineTest, CommandLinesGiveTheirOutputStatusAndFile) {
        {},
        1,
        "",
-       "dornake-setup: DORNAKE.CFG: File not found (No such file or directory)\n",
+       "dornake-setup: DORNAKE.CFG: " + WordsOf(Failure::FileNotFound) +
+           " (No such file or directory)\n",
        {}},
       {{"--set", "1=Smith, Jones & Co", "--set", "8= Smith ", "--set", "6="},
        kAcme,
@@ -330,10 +335,10 @@ TEST_F(RunCommandLineTest, AFailingSaveGivesTheInteractiveRunsWordsAndKeepsTheFi
     std::string words;
   };
   const Fault faults[] = {
-      {"write", EFBIG, "Disk full (File too large)"},
-      {"fsync", EIO, "Device I/O error (Input/output error)"},
-      {"rename", EROFS, "Permission denied (Read-only file system)"},
-      {"open-write", EACCES, "Path/File access error (Permission denied)"},
+      {"write", EFBIG, WordsOf(Failure::DiskFull) + " (File too large)"},
+      {"fsync", EIO, WordsOf(Failure::DeviceIoError) + " (Input/output error)"},
+      {"rename", EROFS, WordsOf(Failure::PermissionDenied) + " (Read-only file system)"},
+      {"open-write", EACCES, WordsOf(Failure::PathFileAccessError) + " (Permission denied)"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.call);
@@ -378,8 +383,9 @@ TEST_F(RunCommandLineTest, EachDirectoryIsEnteredInTurnForTheCommandsAndTheInter
   ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
   const Outcome missing = Run({"-C", folder_.path() + "/shops", "--check"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, folder_.path() +
-                             "/shops/DORNAKE.CFG: does not load: File not found (No such "
+  EXPECT_EQ(missing.out, folder_.path() + "/shops/DORNAKE.CFG: does not load: " +
+                             WordsOf(Failure::FileNotFound) +
+                             " (No such "
                              "file or directory)\n");
 
   ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
@@ -449,8 +455,8 @@ TEST_F(RunCommandLineTest, WaitGoesToTheSaveOfTheFormAndOfSet) {
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   const Outcome refused = Run({"--set", "7=.06", "--wait=0"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err,
-            "dornake-setup: DORNAKE.CFG: Permission denied (another program holds a lock on it)\n");
+  EXPECT_EQ(refused.err, "dornake-setup: DORNAKE.CFG: " + WordsOf(Failure::PermissionDenied) +
+                             " (another program holds a lock on it)\n");
   EXPECT_EQ(files_.slept(), 0);
   const Outcome waited = Run({"--set", "7=.06", "--wait=3"});
   EXPECT_EQ(waited.status, 1);
@@ -487,7 +493,8 @@ TEST_F(RunCommandLineTest, NewOptionsGiveTheirOutputStatusFileAndBackup) {
        "",
        1,
        "",
-       "dornake-setup: DORNAKE.CFG: File not found (No such file or directory)\n",
+       "dornake-setup: DORNAKE.CFG: " + WordsOf(Failure::FileNotFound) +
+           " (No such file or directory)\n",
        {},
        {}},
       {{"--get", "town"},
@@ -511,8 +518,9 @@ TEST_F(RunCommandLineTest, NewOptionsGiveTheirOutputStatusFileAndBackup) {
        "a\r\nb\r\n",
        "",
        1,
-       "{\n  \"loads\": false,\n  \"failure\": \"Input past end of file\",\n"
-       "  \"survives_save\": false,\n  \"changed_by_save\": []\n}\n",
+       "{\n  \"loads\": false,\n  \"failure\": \"" + WordsOf(Failure::InputPastEndOfFile) +
+           "\",\n"
+           "  \"survives_save\": false,\n  \"changed_by_save\": []\n}\n",
        "",
        {},
        cfg},

@@ -97,6 +97,11 @@ TEST(SettingTextTest, AValueIsTakenAsUtf8OnAUtf8LocaleAndAsBytesOtherwise) {
       {"😀", true, std::nullopt, "code page 437 has no '😀' (U+1F600)"},
       {"\xc2\x85", true, std::nullopt, "code page 437 has no U+0085"},
       {"Caf\xe9", true, std::nullopt, "the value is not valid UTF-8"},
+      {"\x80", true, std::nullopt, "the value is not valid UTF-8"},  // a lone continuation
+      {"a\xbf", true, std::nullopt, "the value is not valid UTF-8"},
+      {"\xc2", true, std::nullopt, "the value is not valid UTF-8"},  // cut
+      {"\xc0\x80", true, std::nullopt, "the value is not valid UTF-8"},  // overlong
+      {"\xf4\x90\x80\x80", true, std::nullopt, "the value is not valid UTF-8"},  // past U+10FFFF
       {"Caf\xe9", false, "Caf\xe9", ""},
       {"€", false, "\xe2\x82\xac", ""},
   };

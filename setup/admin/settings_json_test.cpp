@@ -18,6 +18,7 @@ TEST(SettingsJsonTest, StringsAndTheirEscapesGiveTheirUtf8) {
       {R"({"city": "\b\f\n\r\t"})", {{3, "\b\f\n\r\t"}}},
       {R"({"city": "Caf\u00e9 \u2302 \u001a"})", {{3, "Caf\xc3\xa9 \xe2\x8c\x82 \x1a"}}},
       {R"({"city": "\ud83d\ude00"})", {{3, "\xf0\x9f\x98\x80"}}},
+      {R"({"city": "\u00C9\u00e9\u00AF"})", {{3, "\xc3\x89\xc3\xa9\xc2\xaf"}}},
       {"{\"city\": \"Caf\xc3\xa9\"}", {{3, "Caf\xc3\xa9"}}},
   };
   for (const auto& [text, expected] : cases) {
@@ -59,6 +60,9 @@ TEST(SettingsJsonTest, AnythingButAnObjectOfStringsIsRefusedWithTheReason) {
        "city: a control character must be written as an escape (\\n, \\u001a)"},
       {R"({"city": "\x41"})", "city: an unknown escape '\\x'"},
       {R"({"city": "\u12"})", "city: \\u must have four hexadecimal digits"},
+      {R"({"city": "\u00G9"})", "city: \\u must have four hexadecimal digits"},
+      {R"({"city": "\u00g9"})", "city: \\u must have four hexadecimal digits"},
+      {R"({"city": "\u00:9"})", "city: \\u must have four hexadecimal digits"},
       {R"({"city": "\ude00"})", "city: a lone \\uDC00-\\uDFFF surrogate"},
       {R"({"city": "\ud83d"})", "city: a \\uD800-\\uDBFF surrogate must be followed by its pair"},
       {R"({"city": "\ud83dx"})", "city: a \\uD800-\\uDBFF surrogate must be followed by its pair"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/model/program_end.h"
+#include "console/testing/failure_words.h"
 #include "console/testing/scripted_host.h"
 #include "setup/file/settings_file.h"
 #include "setup/testing/entry_session.h"
@@ -24,6 +25,7 @@ using testing::RowText;
 using testing::ScreenText;
 using testing::ScriptedHost;
 using testing::TextAt;
+using testing::WordsOf;
 
 TEST(ReadEntry, GivesTheValueOfTheTypedLine) {
   struct ValueCase {
@@ -180,7 +182,7 @@ TEST(ReadEntry, OutOfStringSpaceRefusesTheLine) {
   const Screen& screen = session.console.screen();
   EXPECT_EQ(TextAt(screen, 9, 43, 6), "first ");
   EXPECT_EQ(RowText(screen, 10), Row("")) << ScreenText(screen);
-  EXPECT_EQ(RowText(screen, 11), Row("Out of string space"));
+  EXPECT_EQ(RowText(screen, 11), Row(WordsOf(Failure::OutOfStringSpace)));
   EXPECT_EQ(RowText(screen, 12), Row("Redo from start"));
   EXPECT_EQ(RowText(screen, 13), Row("second"));
 }
@@ -217,6 +219,18 @@ TEST(ReadEntry, BreakEndsTheRunAfterTheText) {
        11,
        43,
        {Row(std::string(42, ' ') + row_of_38), Row("*Break*"),
+        Row("Hit any key to return to system")}},
+      {"*Break* that ends in column 80",
+       row_of_38.substr(0, 31) + "\x03",
+       11,
+       43,
+       {Row(std::string(42, ' ') + row_of_38.substr(0, 31) + "*Break*"),
+        Row("Hit any key to return to system")}},
+      {"*Break* that column 80 cuts",
+       row_of_38.substr(0, 33) + "\x03",
+       11,
+       43,
+       {Row(std::string(42, ' ') + row_of_38.substr(0, 33) + "*Brea"), Row("k*"),
         Row("Hit any key to return to system")}},
   };
   for (const bool ahead : {false, true}) {

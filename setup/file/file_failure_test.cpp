@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/failure_words.h"
 #include "setup/file/settings_file.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
@@ -25,6 +26,7 @@ using testing::FailureOf;
 using testing::FaultyFileSystem;
 using testing::ReadFileBytes;
 using testing::ScratchDirectory;
+using testing::WordsOf;
 using testing::WriteBytes;
 
 const std::string kFile(SettingsFileName);
@@ -50,48 +52,43 @@ enum class Treatment {
   Ignored,      // closing a file that was only read or asked about, flushing the folder
 };
 
-// "" where the call is made again, or the failure does not stop the step.
+// The failure each treatment ends a run with; kOn where the call is made again, or the
+// failure does not stop the step.
 struct ErrorWords {
   int error;
   const char* name;
-  std::string_view open_to_read, transfer, open_to_write, create, inspect;
+  std::optional<Failure> open_to_read, transfer, open_to_write, create, inspect;
 };
 
+constexpr std::optional<Failure> kOn;
+constexpr Failure kNotFound = Failure::FileNotFound, kIo = Failure::DeviceIoError,
+                  kFull = Failure::DiskFull, kTooMany = Failure::TooManyFiles,
+                  kDenied = Failure::PermissionDenied, kNotReady = Failure::DiskNotReady,
+                  kMedia = Failure::DiskMediaError, kAccess = Failure::PathFileAccessError,
+                  kNoPath = Failure::PathNotFound;
+
 const ErrorWords kErrors[] = {
-    {EINTR, "EINTR", "", "", "", "", "Device I/O error"},
-    {ENOENT, "ENOENT", "File not found", "Device I/O error", "Path not found", "Path not found",
-     "Path not found"},
-    {ENOTDIR, "ENOTDIR", "File not found", "Device I/O error", "Path not found", "Path not found",
-     "Path not found"},
-    {EACCES, "EACCES", "Path/File access error", "Path/File access error", "Path/File access error",
-     "Path/File access error", "Path/File access error"},
-    {EPERM, "EPERM", "Path/File access error", "Path/File access error", "Path/File access error",
-     "Path/File access error", "Path/File access error"},
-    {EISDIR, "EISDIR", "Path/File access error", "Path/File access error", "Path/File access error",
-     "Path/File access error", "Path/File access error"},
-    {EROFS, "EROFS", "Permission denied", "Permission denied", "Permission denied",
-     "Permission denied", "Permission denied"},
-    {ETXTBSY, "ETXTBSY", "Permission denied", "Permission denied", "Permission denied",
-     "Permission denied", "Permission denied"},
-    {EMFILE, "EMFILE", "File not found", "Device I/O error", "Too many files", "Too many files",
-     "Too many files"},
-    {ENFILE, "ENFILE", "File not found", "Device I/O error", "Too many files", "Too many files",
-     "Too many files"},
-    {ENOSPC, "ENOSPC", "Disk full", "Disk full", "Disk full", "Too many files", "Disk full"},
-    {EDQUOT, "EDQUOT", "Disk full", "Disk full", "Disk full", "Too many files", "Disk full"},
-    {EIO, "EIO", "Device I/O error", "Device I/O error", "Device I/O error", "Device I/O error",
-     "Device I/O error"},
-    {ENOMEDIUM, "ENOMEDIUM", "Disk not ready", "Disk not ready", "Disk not ready", "Disk not ready",
-     "Disk not ready"},
-    {EMEDIUMTYPE, "EMEDIUMTYPE", "Disk-media error", "Disk-media error", "Disk-media error",
-     "Disk-media error", "Disk-media error"},
-    {ENXIO, "ENXIO", "File not found", "Device I/O error", "Path/File access error",
-     "Path/File access error", "Device I/O error"},
+    {EINTR, "EINTR", kOn, kOn, kOn, kOn, kIo},
+    {ENOENT, "ENOENT", kNotFound, kIo, kNoPath, kNoPath, kNoPath},
+    {ENOTDIR, "ENOTDIR", kNotFound, kIo, kNoPath, kNoPath, kNoPath},
+    {EACCES, "EACCES", kAccess, kAccess, kAccess, kAccess, kAccess},
+    {EPERM, "EPERM", kAccess, kAccess, kAccess, kAccess, kAccess},
+    {EISDIR, "EISDIR", kAccess, kAccess, kAccess, kAccess, kAccess},
+    {EROFS, "EROFS", kDenied, kDenied, kDenied, kDenied, kDenied},
+    {ETXTBSY, "ETXTBSY", kDenied, kDenied, kDenied, kDenied, kDenied},
+    {EMFILE, "EMFILE", kNotFound, kIo, kTooMany, kTooMany, kTooMany},
+    {ENFILE, "ENFILE", kNotFound, kIo, kTooMany, kTooMany, kTooMany},
+    {ENOSPC, "ENOSPC", kFull, kFull, kFull, kTooMany, kFull},
+    {EDQUOT, "EDQUOT", kFull, kFull, kFull, kTooMany, kFull},
+    {EIO, "EIO", kIo, kIo, kIo, kIo, kIo},
+    {ENOMEDIUM, "ENOMEDIUM", kNotReady, kNotReady, kNotReady, kNotReady, kNotReady},
+    {EMEDIUMTYPE, "EMEDIUMTYPE", kMedia, kMedia, kMedia, kMedia, kMedia},
+    {ENXIO, "ENXIO", kNotFound, kIo, kAccess, kAccess, kIo},
 };
 
 // The words the run ends with, or nullopt when it goes on to success.
 std::optional<std::string> Expected(Treatment treatment, const ErrorWords& e) {
-  std::string_view words;
+  std::optional<Failure> words;
   switch (treatment) {
     case Treatment::OpenToRead:
       words = e.open_to_read;
@@ -107,35 +104,35 @@ std::optional<std::string> Expected(Treatment treatment, const ErrorWords& e) {
       break;
     case Treatment::Beside:
       words = e.error == EACCES || e.error == EPERM || e.error == ENOSPC || e.error == EDQUOT
-                  ? ""
+                  ? kOn
                   : e.open_to_write;
       break;
     case Treatment::BesideNamed:
       words = e.error == ENOENT || e.error == EACCES || e.error == EPERM || e.error == ENOSPC ||
                       e.error == EDQUOT || e.error == EINTR
-                  ? ""
+                  ? kOn
                   : e.open_to_write;
       break;
     case Treatment::NewNamed:
-      words = e.error == ENOENT || e.error == EINTR ? "" : e.create;
+      words = e.error == ENOENT || e.error == EINTR ? kOn : e.create;
       break;
     case Treatment::BesideBytes:
-      words = e.error == ENOSPC || e.error == EDQUOT ? "" : e.transfer;
+      words = e.error == ENOSPC || e.error == EDQUOT ? kOn : e.transfer;
       break;
     case Treatment::RenameNew:
-      words = e.error == EINTR ? "" : e.inspect;
+      words = e.error == EINTR ? kOn : e.inspect;
       break;
     case Treatment::Lock:
-      words = e.error == EACCES || e.error == EINTR ? "" : e.open_to_write;
+      words = e.error == EACCES || e.error == EINTR ? kOn : e.open_to_write;
       break;
     case Treatment::Find:
-      words = e.error == ENOENT ? "" : e.inspect;
+      words = e.error == ENOENT ? kOn : e.inspect;
       break;
     case Treatment::Owner:
-      words = e.error == EPERM ? "" : e.inspect;
+      words = e.error == EPERM ? kOn : e.inspect;
       break;
     case Treatment::Rename:
-      words = e.error == EINTR || e.error == EACCES || e.error == EPERM ? "" : e.inspect;
+      words = e.error == EINTR || e.error == EACCES || e.error == EPERM ? kOn : e.inspect;
       break;
     case Treatment::Inspect:
       words = e.inspect;
@@ -144,8 +141,8 @@ std::optional<std::string> Expected(Treatment treatment, const ErrorWords& e) {
     case Treatment::Ignored:
       break;
   }
-  if (words.empty()) return std::nullopt;
-  return std::string(words);
+  if (!words) return std::nullopt;
+  return WordsOf(*words);
 }
 
 struct Step {
@@ -380,11 +377,11 @@ TEST(FileFailureTest, AFaultWhileWritingInPlaceEndsInItsWordsWithTheOldFileWhole
     int error;
     std::string words;
   };
-  const Case cases[] = {{EIO, "Device I/O error"},
-                        {ENOSPC, "Disk full"},
-                        {EFBIG, "Disk full"},
-                        {EDQUOT, "Disk full"},
-                        {EROFS, "Permission denied"}};
+  const Case cases[] = {{EIO, WordsOf(Failure::DeviceIoError)},
+                        {ENOSPC, WordsOf(Failure::DiskFull)},
+                        {EFBIG, WordsOf(Failure::DiskFull)},
+                        {EDQUOT, WordsOf(Failure::DiskFull)},
+                        {EROFS, WordsOf(Failure::PermissionDenied)}};
   for (const Layout& layout : layouts) {
     std::vector<std::string> calls = opening;
     calls.insert(calls.end(), layout.writing.begin(), layout.writing.end());

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/model/failure.h"
+#include "console/testing/failure_words.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
 
@@ -23,6 +24,7 @@ namespace {
 using testing::FailureOf;
 using testing::FaultyFileSystem;
 using testing::ScratchDirectory;
+using testing::WordsOf;
 using testing::WriteBytes;
 
 enum class Kind { Ofd, Flock };
@@ -117,7 +119,7 @@ TEST_F(FileLockTest, ALockInTheWayIsWaitedForItsTimeThenPermissionDenied) {
         EXPECT_EQ(files.slept(), 0);
         continue;
       }
-      EXPECT_EQ(failure, "Permission denied");
+      EXPECT_EQ(failure, WordsOf(Failure::PermissionDenied));
       EXPECT_EQ(files.slept(), wait) << "waited exactly its time";
       EXPECT_EQ(looks > 0, wait > 0) << "looked at the keyboard between tries";
     }
@@ -175,9 +177,12 @@ TEST_F(FileLockTest, ALockTheFileSystemLacksIsNoLockInTheWay) {
     std::optional<std::string> failure;
   };
   const Case cases[] = {
-      {"fcntl", EOPNOTSUPP, std::nullopt}, {"fcntl", ENOLCK, std::nullopt},
-      {"flock", EINVAL, std::nullopt},     {"flock", ENOSYS, std::nullopt},
-      {"fcntl", EIO, "Device I/O error"},  {"flock", EBADF, "Path/File access error"},
+      {"fcntl", EOPNOTSUPP, std::nullopt},
+      {"fcntl", ENOLCK, std::nullopt},
+      {"flock", EINVAL, std::nullopt},
+      {"flock", ENOSYS, std::nullopt},
+      {"fcntl", EIO, WordsOf(Failure::DeviceIoError)},
+      {"flock", EBADF, WordsOf(Failure::PathFileAccessError)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + std::strerror(c.error));

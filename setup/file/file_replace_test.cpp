@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/failure_words.h"
 #include "setup/file/settings_file.h"
 #include "setup/file/temporary_files.h"
 #include "setup/testing/faulty_file_system.h"
@@ -35,6 +36,7 @@ using testing::PermissionBits;
 using testing::ReadFileBytes;
 using testing::RunAsNobody;
 using testing::ScratchDirectory;
+using testing::WordsOf;
 using testing::WriteBytes;
 
 const std::string kFile(SettingsFileName);
@@ -199,24 +201,46 @@ TEST(ReplaceFileTest, KeepsTheAclTheSecurityLabelAndTheUsersAttributes) {
 }
 
 TEST(ReplaceFileTest, AFileWithoutAnAclGetsNoneFromTheFoldersDefaultAcl) {
-  ScratchDirectory scratch;
-  WriteBytes(kFile, kOld);
-  ASSERT_EQ(::chmod(kFile.c_str(), 0640), 0);
-  // New files in this folder would get nobody's rw- from it.
-  const std::string default_acl = AclValue({{kAclUserObject, 7, kAclNoId},
-                                            {kAclUser, 6, testing::kNobody},
-                                            {kAclGroupObject, 5, kAclNoId},
-                                            {kAclMask, 7, kAclNoId},
-                                            {kAclOther, 5, kAclNoId}});
-  if (!SetAttribute(".", "system.posix_acl_default", default_acl)) {
-    GTEST_SKIP() << "this file system keeps no ACLs";
+  struct Case {
+    const char* name;
+    std::string default_acl;
+  };
+  const Case cases[] = {
+      {"nobody's rw- for new files",
+       AclValue({{kAclUserObject, 7, kAclNoId},
+                 {kAclUser, 6, testing::kNobody},
+                 {kAclGroupObject, 5, kAclNoId},
+                 {kAclMask, 7, kAclNoId},
+                 {kAclOther, 5, kAclNoId}})},
+      {"nothing for the group and others",
+       AclValue({{kAclUserObject, 6, kAclNoId},
+                 {kAclGroupObject, 0, kAclNoId},
+                 {kAclOther, 0, kAclNoId}})},
+      {"everything for everyone",
+       AclValue({{kAclUserObject, 7, kAclNoId},
+                 {kAclGroupObject, 7, kAclNoId},
+                 {kAclOther, 7, kAclNoId}})},
+  };
+  for (const Case& c : cases) {
+    for (const mode_t mode : {0640u, 0604u, 0666u}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", mode " << std::oct << mode);
+      ScratchDirectory scratch;
+      WriteBytes(kFile, kOld);
+      ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
+      if (!SetAttribute(".", "system.posix_acl_default", c.default_acl)) {
+        GTEST_SKIP() << "this file system keeps no ACLs";
+      }
+      const std::map<std::string, std::string> found = Attributes(kFile);
+      ASSERT_EQ(found.count(kAcl), 0u);
+      const ino_t before = InodeOf(kFile);
+      EXPECT_EQ(Replace(), std::nullopt);
+      EXPECT_EQ(ReadFileBytes(kFile), kNew);
+      // The new file's ACL taken from the folder is removed, not avoided by writing in place.
+      EXPECT_NE(InodeOf(kFile), before) << "not saved by the rename";
+      EXPECT_EQ(Attributes(kFile), found);
+      EXPECT_EQ(PermissionBits(kFile), mode);
+    }
   }
-  const std::map<std::string, std::string> found = Attributes(kFile);
-  ASSERT_EQ(found.count(kAcl), 0u);
-  EXPECT_EQ(Replace(), std::nullopt);
-  EXPECT_EQ(ReadFileBytes(kFile), kNew);
-  EXPECT_EQ(Attributes(kFile), found);
-  EXPECT_EQ(PermissionBits(kFile), 0640u);
 }
 
 TEST(ReplaceFileTest, AnAttributeThatCannotBeCarriedOverSendsTheSaveInPlace) {
@@ -314,6 +338,8 @@ TEST(ReplaceFileTest, ASymbolicLinkStillLeadsToTheSavedFile) {
       {{{kFile, "data/real.cfg"}}, "data/real.cfg", true},
       {{{kFile, "@/data/real.cfg"}}, "data/real.cfg", true},  // @ stands for the folder
       {{{kFile, "data/hop.cfg"}, {"data/hop.cfg", "../other/real.cfg"}}, "other/real.cfg", true},
+      // An absolute target met in another folder is not taken as relative to it.
+      {{{kFile, "data/hop.cfg"}, {"data/hop.cfg", "@/other/real.cfg"}}, "other/real.cfg", true},
       {{{kFile, "data/real.cfg"}}, "data/real.cfg", false},  // a dangling link
   };
   for (const Case& c : cases) {
@@ -349,7 +375,7 @@ TEST(ReplaceFileTest, ALinkThatLeadsInACircleFails) {
   ScratchDirectory scratch;
   ASSERT_EQ(::symlink("loop", kFile.c_str()), 0);
   ASSERT_EQ(::symlink(kFile.c_str(), "loop"), 0);
-  EXPECT_EQ(Replace(), "Path/File access error");
+  EXPECT_EQ(Replace(), WordsOf(Failure::PathFileAccessError));
   EXPECT_EQ(LinkTarget(kFile), "loop");
 }
 
@@ -362,7 +388,7 @@ TEST(ReplaceFileTest, AFileThatIsNotRegularIsNeitherOpenedNorWritten) {
     const testing::MadeSpecialFile node(special.kind, "node");
     if (!node.made()) continue;  // a device node needs the right to make one
     ASSERT_EQ(::symlink("node", kFile.c_str()), 0);
-    EXPECT_EQ(Replace(), "Path/File access error");
+    EXPECT_EQ(Replace(), WordsOf(Failure::PathFileAccessError));
     EXPECT_TRUE(node.Unchanged());
     EXPECT_EQ(node.Unread(), "");
     EXPECT_EQ(EntryNames("."), (std::vector<std::string>{kFile, "node"}));
@@ -372,7 +398,7 @@ TEST(ReplaceFileTest, AFileThatIsNotRegularIsNeitherOpenedNorWritten) {
 TEST(ReplaceFileTest, ADirectoryOfThatNameIsLeftAlone) {
   ScratchDirectory scratch;
   ASSERT_EQ(::mkdir(kFile.c_str(), 0755), 0);
-  EXPECT_EQ(Replace(), "Path/File access error");
+  EXPECT_EQ(Replace(), WordsOf(Failure::PathFileAccessError));
   EXPECT_TRUE(EntryNames(kFile).empty());
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
 }
@@ -392,7 +418,7 @@ TEST(ReplaceFileTest, AReadOnlyFileLoadsButIsNotSaved) {
     return settings[8] + " " + failure.value_or("saved");
   });
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
-  EXPECT_EQ(*answer, "H Path/File access error");
+  EXPECT_EQ(*answer, "H " + WordsOf(Failure::PathFileAccessError));
   EXPECT_EQ(ReadFileBytes(kFile), old);
   EXPECT_EQ(PermissionBits(kFile), 0444u);
   EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});
@@ -423,7 +449,7 @@ TEST(ReplaceFileTest, ANewFileInAFolderThatRefusesItFails) {
   });
   ASSERT_EQ(::chmod(".", 0755), 0);
   if (!answer) GTEST_SKIP() << "cannot run as nobody";
-  EXPECT_EQ(*answer, "Path/File access error");
+  EXPECT_EQ(*answer, WordsOf(Failure::PathFileAccessError));
   EXPECT_TRUE(EntryNames(".").empty());
 }
 
@@ -497,7 +523,7 @@ TEST(ReplaceFileTest, AFileNoOneMayWriteIsNotSavedEvenByRoot) {
     ScratchDirectory scratch;
     WriteBytes(kFile, kOld);
     ASSERT_EQ(::chmod(kFile.c_str(), mode), 0);
-    EXPECT_EQ(Replace(), "Path/File access error");
+    EXPECT_EQ(Replace(), WordsOf(Failure::PathFileAccessError));
     ASSERT_EQ(::chmod(kFile.c_str(), 0600), 0);
     EXPECT_EQ(ReadFileBytes(kFile), kOld);
     EXPECT_EQ(EntryNames("."), std::vector<std::string>{kFile});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/model/failure.h"
+#include "console/testing/failure_words.h"
 #include "setup/testing/memory_byte_source.h"
 #include "setup/testing/scratch_directory.h"
 #include "setup/testing/shown_bytes.h"
@@ -17,6 +18,7 @@ namespace {
 using namespace std::string_literals;
 using testing::FailureOf;
 using testing::Shown;
+using testing::WordsOf;
 
 // Every item of `bytes`, up to the failure that ends the reading.
 struct Reading {
@@ -92,7 +94,8 @@ TEST(ReadItemTest, CutsTheStreamIntoRawItems) {
       const Reading reading = ReadAll(c.bytes, chunk);
       EXPECT_EQ(reading.items, c.items) << "bytes " << Shown(c.bytes) << " read " << chunk
                                         << " at a time gave " << ShownItems(reading.items);
-      EXPECT_EQ(reading.failure, "Input past end of file") << "bytes " << Shown(c.bytes);
+      EXPECT_EQ(reading.failure, WordsOf(Failure::InputPastEndOfFile))
+          << "bytes " << Shown(c.bytes);
     }
   }
 }
@@ -105,13 +108,17 @@ TEST(ReadItemTest, ReadsItemsUpTo32767BytesWhole) {
   };
   const std::string longest(kLongestItem, 'x');
   const Case cases[] = {
-      {longest + "\r\nnext", {longest, "next"}, "Input past end of file"},
-      {"a\r\n" + longest + "x\r\n", {"a"}, "Illegal function call"},
-      {"\"" + longest.substr(1) + "\"", {"\"" + longest.substr(1)}, "Input past end of file"},
-      {"\"" + longest + "\"", {}, "Illegal function call"},
-      {std::string(40000, ' ') + "a", {"a"}, "Input past end of file"},  // skipped spaces
-      {longest + std::string(5000, '\0') + "\r\n", {longest}, "Input past end of file"},
-      {std::string(70000, 'x'), {}, "Illegal function call"},
+      {longest + "\r\nnext", {longest, "next"}, WordsOf(Failure::InputPastEndOfFile)},
+      {"a\r\n" + longest + "x\r\n", {"a"}, WordsOf(Failure::IllegalFunctionCall)},
+      {"\"" + longest.substr(1) + "\"",
+       {"\"" + longest.substr(1)},
+       WordsOf(Failure::InputPastEndOfFile)},
+      {"\"" + longest + "\"", {}, WordsOf(Failure::IllegalFunctionCall)},
+      {std::string(40000, ' ') + "a",
+       {"a"},
+       WordsOf(Failure::InputPastEndOfFile)},  // skipped spaces
+      {longest + std::string(5000, '\0') + "\r\n", {longest}, WordsOf(Failure::InputPastEndOfFile)},
+      {std::string(70000, 'x'), {}, WordsOf(Failure::IllegalFunctionCall)},
   };
   for (const Case& c : cases) {
     const Reading reading = ReadAll(c.bytes, 4096);
@@ -128,13 +135,13 @@ TEST(ReadItemTest, TextStorageThatRunsOutEndsWithOutOfStringSpace) {
     std::string failure;
   };
   const Case cases[] = {
-      {"aaaaa,bbbbb,", 10, 2, "Input past end of file"},  // exactly fits
-      {"aaaaa,bbbbbb,", 10, 1, "Out of string space"},    // counts over all items
-      {std::string(1000, 'x'), 999, 0, "Out of string space"},
+      {"aaaaa,bbbbb,", 10, 2, WordsOf(Failure::InputPastEndOfFile)},  // exactly fits
+      {"aaaaa,bbbbbb,", 10, 1, WordsOf(Failure::OutOfStringSpace)},   // counts over all items
+      {std::string(1000, 'x'), 999, 0, WordsOf(Failure::OutOfStringSpace)},
       // The storage runs out before the item passes the longest length.
-      {std::string(40000, 'x'), 30000, 0, "Out of string space"},
-      {std::string(40000, 'x'), 32766, 0, "Out of string space"},
-      {std::string(40000, 'x'), 32767, 0, "Illegal function call"},
+      {std::string(40000, 'x'), 30000, 0, WordsOf(Failure::OutOfStringSpace)},
+      {std::string(40000, 'x'), 32766, 0, WordsOf(Failure::OutOfStringSpace)},
+      {std::string(40000, 'x'), 32767, 0, WordsOf(Failure::IllegalFunctionCall)},
   };
   for (const Case& c : cases) {
     const Reading reading = ReadAll(c.bytes, 4096, StringSpace(c.capacity));

@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "console/testing/failure_words.h"
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/memory_byte_source.h"
 #include "setup/testing/scratch_directory.h"
@@ -24,6 +25,7 @@ using testing::FailureOf;
 using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 using testing::Shown;
+using testing::WordsOf;
 using testing::WriteBytes;
 
 const std::string kFile(SettingsFileName);
@@ -82,7 +84,7 @@ Outcome LoadFromFile(std::string_view bytes, std::size_t read_limit) {
 }
 
 TEST(LoadSettingsTest, ReadsTheFirstEightItemsAsTheSettings) {
-  const std::string kPast = "Input past end of file";
+  const std::string kPast = WordsOf(Failure::InputPastEndOfFile);
   const std::string longest(32767, 'x');
   struct Case {
     std::string bytes;
@@ -121,7 +123,8 @@ TEST(LoadSettingsTest, ReadsTheFirstEightItemsAsTheSettings) {
        Settings{{"AX", "B", "C", "D", "E", "F", "G", "H"}}},
       {FirstLine("5\" floppy"), FirstIs("5\" floppy")},
       {FirstLine(longest), FirstIs(longest)},
-      {Lines({longest + "x", "B", "C", "D", "E", "F", "G", "H"}), "Illegal function call"s},
+      {Lines({longest + "x", "B", "C", "D", "E", "F", "G", "H"}),
+       WordsOf(Failure::IllegalFunctionCall)},
   };
   for (const Case& c : cases) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{100000}}) {
@@ -154,7 +157,7 @@ TEST(LoadSettingsTest, ReadsNothingAfterTheEighthItem) {
     const std::optional<std::string> failure =
         FailureOf([&] { taken = ReadSettings(source, settings); });
     if (failure) {
-      EXPECT_EQ(*failure, "Input past end of file") << "bytes " << Shown(bytes);
+      EXPECT_EQ(*failure, WordsOf(Failure::InputPastEndOfFile)) << "bytes " << Shown(bytes);
       continue;
     }
     ++loaded;
@@ -170,14 +173,17 @@ TEST(LoadSettingsTest, ReadsNothingAfterTheEighthItem) {
 TEST(LoadSettingsTest, ReportsAMissingOrUnreadableFileInItsWords) {
   ScratchDirectory scratch;
   Settings settings;
-  EXPECT_EQ(FailureOf([&] { LoadSettings(settings, RealFileSystem()); }), "File not found");
+  EXPECT_EQ(FailureOf([&] { LoadSettings(settings, RealFileSystem()); }),
+            WordsOf(Failure::FileNotFound));
 
   ASSERT_EQ(::symlink("nowhere/DORNAKE.CFG", kFile.c_str()), 0);
-  EXPECT_EQ(FailureOf([&] { LoadSettings(settings, RealFileSystem()); }), "File not found");
+  EXPECT_EQ(FailureOf([&] { LoadSettings(settings, RealFileSystem()); }),
+            WordsOf(Failure::FileNotFound));
   ASSERT_EQ(::unlink(kFile.c_str()), 0);
 
   ASSERT_EQ(::mkdir(kFile.c_str(), 0755), 0);
-  EXPECT_EQ(FailureOf([&] { LoadSettings(settings, RealFileSystem()); }), "Path/File access error");
+  EXPECT_EQ(FailureOf([&] { LoadSettings(settings, RealFileSystem()); }),
+            WordsOf(Failure::PathFileAccessError));
 }
 
 TEST(LoadSettingsTest, AFileThatIsNotRegularIsNotOpenedAndFailsAtOnce) {
@@ -195,7 +201,8 @@ TEST(LoadSettingsTest, AFileThatIsNotRegularIsNotOpenedAndFailsAtOnce) {
       }
       testing::FaultyFileSystem files(RealFileSystem());
       Settings settings = kLetters;
-      EXPECT_EQ(FailureOf([&] { LoadSettings(settings, files); }), "Path/File access error");
+      EXPECT_EQ(FailureOf([&] { LoadSettings(settings, files); }),
+                WordsOf(Failure::PathFileAccessError));
       EXPECT_EQ(std::count(files.calls().begin(), files.calls().end(), "open-read"), 0) << "opened";
       EXPECT_EQ(settings, kLetters);
       EXPECT_TRUE(node.Unchanged());
@@ -210,8 +217,10 @@ TEST(SettingsFileTest, AWorkingDirectoryThatIsGoneIsPathNotFound) {
   ASSERT_EQ(::chdir("gone"), 0);
   ASSERT_EQ(::rmdir((scratch.path() + "/gone").c_str()), 0);
   Settings settings;
-  EXPECT_EQ(FailureOf([&] { LoadSettings(settings, RealFileSystem()); }), "Path not found");
-  EXPECT_EQ(FailureOf([&] { SaveSettings(kLetters, RealFileSystem()); }), "Path not found");
+  EXPECT_EQ(FailureOf([&] { LoadSettings(settings, RealFileSystem()); }),
+            WordsOf(Failure::PathNotFound));
+  EXPECT_EQ(FailureOf([&] { SaveSettings(kLetters, RealFileSystem()); }),
+            WordsOf(Failure::PathNotFound));
 }
 
 TEST(SaveSettingsTest, WritesEachSettingAndALineEndAndNothingElse) {

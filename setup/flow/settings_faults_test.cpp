@@ -13,6 +13,7 @@
 
 #include "console/model/console.h"
 #include "console/model/failure.h"
+#include "console/testing/failure_words.h"
 #include "console/testing/scripted_host.h"
 #include "setup/file/settings_file.h"
 #include "setup/file/temporary_files.h"
@@ -34,6 +35,7 @@ using testing::FaultyFileSystem;
 using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 using testing::ScriptedHost;
+using testing::WordsOf;
 
 const std::string kFile(SettingsFileName);
 const std::string kOld =
@@ -306,7 +308,7 @@ TEST(SettingsFaultsTest, AFaultWhileCleaningUpKeepsTheFirstFailure) {
       files.FailCall(write + 1 + static_cast<std::size_t>(found - after.begin()), EROFS);
     }
     const RunResult run = RunWith(files);
-    EXPECT_EQ(run.report, "Device I/O error");
+    EXPECT_EQ(run.report, WordsOf(Failure::DeviceIoError));
     EXPECT_EQ(ReadFileBytes(kFile), kOld);
     EXPECT_TRUE(files.open_descriptors().empty()) << "a file was left open";
   }
@@ -338,7 +340,7 @@ TEST(SettingsFaultsTest, AFileSizeLimitIsADiskFull) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(FailureWords(WEXITSTATUS(status)), "Disk full");
+    EXPECT_EQ(FailureWords(WEXITSTATUS(status)), WordsOf(Failure::DiskFull));
     EXPECT_EQ(ReadFileBytes(kFile), kOld);
     EXPECT_EQ(Listing(), std::vector<std::string>{kFile});
   }

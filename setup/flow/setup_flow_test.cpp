@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "console/testing/failure_words.h"
 #include "console/testing/scripted_host.h"
 #include "setup/file/file_system.h"
 #include "setup/flow/setup_form.h"
@@ -19,11 +20,17 @@ namespace {
 using testing::RowText;
 using testing::ScriptedHost;
 using testing::TextAt;
+using testing::WordsOf;
 using EventKind = ScriptedHost::EventKind;
 
-constexpr ColourPair kDialogue{1, 3};
-constexpr ColourPair kStartClear{0, 3};
-constexpr ColourPair kEndClear{7, 0};
+// The form's colours as its table has them: the tests are about where each pair goes.
+constexpr ColourPair Pair(FormColourPair pair) {
+  return ColourPair{static_cast<std::uint8_t>(pair.foreground),
+                    static_cast<std::uint8_t>(pair.background)};
+}
+constexpr ColourPair kDialogue = Pair(FormColours.dialogue);
+constexpr ColourPair kStartClear = Pair(FormColours.start_clear);
+constexpr ColourPair kEndClear = Pair(FormColours.end_clear);
 
 const char kConfiguration[] =
     "Acme Tools\r\n12 Main St\r\nSarasota\r\nFL 34236\r\n555-0100\r\n1001\r\n.07\r\nAcme\r\n";
@@ -218,7 +225,8 @@ TEST_F(SetupFlowTest, MissingConfigurationIsReportedOnTheClearedScreen) {
   EXPECT_EQ(Run(), kExitFailure);
   const Screen& screen = console_.screen();
   EXPECT_EQ(RowText(screen, 1), std::string(80, ' '));
-  EXPECT_EQ(TextAt(screen, 2, 1, 14), "File not found");
+  const std::string words = WordsOf(Failure::FileNotFound);
+  EXPECT_EQ(TextAt(screen, 2, 1, static_cast<int>(words.size())), words);
   EXPECT_EQ(RowText(screen, 3), std::string(80, ' '));
   EXPECT_EQ(TextAt(screen, 4, 1, 31), "Hit any key to return to system");
   EXPECT_EQ(TextAt(screen, 5, 27, 30), std::string(30, ' ')) << "the form is never drawn";
@@ -290,7 +298,8 @@ TEST_F(SetupFlowTest, ASaveThatFindsTheFileLockedBreaksOnCtrlCOrFailsAfterItsWai
   SetupSystem system{
       RealFileSystem(), {RealProcessRunner(), {"COMSPEC=/bin/true"}, folder_.path()}, 0};
   EXPECT_EQ(RunSetup(console, system), kExitFailure);
-  EXPECT_EQ(TextAt(console.screen(), 21, 1, 17), "Permission denied");
+  const std::string words = WordsOf(Failure::PermissionDenied);
+  EXPECT_EQ(TextAt(console.screen(), 21, 1, static_cast<int>(words.size())), words);
   ::close(other);
   EXPECT_EQ(Configuration(), kConfiguration);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "console/model/program_end.h"
+#include "console/testing/failure_words.h"
 #include "console/testing/scripted_host.h"
 #include "setup/file/file_system.h"
 #include "setup/flow/setup_flow.h"
@@ -30,6 +31,7 @@ using testing::RowText;
 using testing::ScriptedHost;
 using testing::TempDirectory;
 using testing::TextAt;
+using testing::WordsOf;
 using EventKind = ScriptedHost::EventKind;
 namespace fs = std::filesystem;
 
@@ -143,7 +145,7 @@ class HandOverHost : public ScriptedHost {
 
 // The console as the manual offer leaves it: the prompt on row 20, the cursor at row 21.
 void AtManualOffer(Console& console) {
-  console.SetColour(1, 3);
+  console.SetColour(FormColours.dialogue.foreground, FormColours.dialogue.background);
   console.Clear();
   console.Locate(1, 1);
   console.Write("TOP ROW");
@@ -389,8 +391,9 @@ TEST_F(RunThatPrints, AMissingInterpreterIsReportedAfterTheSettingsWereSaved) {
     Start(run, c.environment, c.program_directory);
     EXPECT_EQ(ReadFileBytes(work_.path() / "DORNAKE.CFG").substr(0, 8), "Globex\r\n");
     const Screen& screen = AtLastKeyRead(run);
-    EXPECT_EQ(TextAt(screen, 22, 1, 56),
-              "Illegal function call in module DRN3SET  at address 1205");
+    const std::string report =
+        WordsOf(Failure::IllegalFunctionCall) + " in module DRN3SET  at address 1205";
+    EXPECT_EQ(TextAt(screen, 22, 1, static_cast<int>(report.size())), report);
     EXPECT_EQ(TextAt(screen, 24, 1, 31), "Hit any key to return to system");
     EXPECT_EQ(run.host.EventCount(EventKind::Child), 1);
   }
@@ -403,7 +406,8 @@ TEST_F(RunThatPrints, AStandInPlantedInTheWorkingFolderIsNeverRun) {
   SetupRun run;
   Start(run, {}, ".");
   EXPECT_FALSE(fs::exists(planted));
-  EXPECT_EQ(TextAt(AtLastKeyRead(run), 22, 1, 21), "Illegal function call");
+  const std::string words = WordsOf(Failure::IllegalFunctionCall);
+  EXPECT_EQ(TextAt(AtLastKeyRead(run), 22, 1, static_cast<int>(words.size())), words);
 }
 
 TEST_F(RunThatPrints, AnInterpreterThatFailsIsNoFailureOfTheRun) {
@@ -414,7 +418,9 @@ TEST_F(RunThatPrints, AnInterpreterThatFailsIsNoFailureOfTheRun) {
     EXPECT_EQ(run.status, kExitNormal) << comspec;
     EXPECT_EQ(run.host.EventCount(EventKind::Child), 1) << comspec;
     EXPECT_EQ(RowText(run.console.screen(), 1), std::string(80, ' ')) << comspec;
-    EXPECT_EQ(run.console.screen().At(1, 1).colours, (ColourPair{7, 0})) << comspec;
+    const ColourPair end_clear = run.console.screen().At(1, 1).colours;
+    EXPECT_EQ(end_clear.foreground, FormColours.end_clear.foreground) << comspec;
+    EXPECT_EQ(end_clear.background, FormColours.end_clear.background) << comspec;
   }
 }
 

@@ -27,10 +27,16 @@ export ANSIBLE_LOCALHOST_WARNING=0 ANSIBLE_INVENTORY_UNPARSED_WARNING=0
 # The module finds the program on PATH.
 export PATH="$build:$PATH"
 
+# The words of the failures the playbooks expect, as the program's own table has them.
+words=${DORNAKE_FAILURE_WORDS:?the failure_words program of the build}
+python3 -c 'import json, sys; print(json.dumps({"file_not_found": sys.argv[1], "permission_denied": sys.argv[2]}))' \
+  "$("$words" 53)" "$("$words" 70)" >"$scratch/words.json"
+
 failures=0
 passes=0
 play() {
-  ansible-playbook -i "$scratch/hosts" -e "folder=$scratch/shop" "$here/$1" >"$scratch/log" 2>&1
+  ansible-playbook -i "$scratch/hosts" -e "folder=$scratch/shop" -e "@$scratch/words.json" \
+    "$here/$1" >"$scratch/log" 2>&1
 }
 check() {
   if [ "$2" = ok ]; then
@@ -106,7 +112,8 @@ check "numbers, booleans and a line feed refused with the advice, nothing writte
 
 mkdir "$scratch/new_shop"
 result=ok
-ansible-playbook -i "$scratch/hosts" -e "new_shop=$scratch/new_shop" "$here/provision.yml" >"$scratch/log" 2>&1 && recap_changed 3 || result=bad
+ansible-playbook -i "$scratch/hosts" -e "new_shop=$scratch/new_shop" -e "@$scratch/words.json" \
+  "$here/provision.yml" >"$scratch/log" 2>&1 && recap_changed 3 || result=bad
 check "create and backup" $result
 
 mkdir "$scratch/shops"
