@@ -356,7 +356,8 @@ TEST(CommandLineRunTest, CheckOfACandidateFileSaysWhetherItWouldServe) {
   EXPECT_TRUE(good.out.starts_with(folder.File("good.cfg") + ": loads\n")) << good.out;
   const ProgramRun cut = RunSetup({"--check", "--file", folder.File("short.cfg")});
   EXPECT_EQ(cut.exit_status, 1) << Described(cut);
-  EXPECT_EQ(cut.out, folder.File("short.cfg") + ": does not load: Input past end of file\n");
+  EXPECT_EQ(cut.out, folder.File("short.cfg") +
+                         ": does not load: " + WordsOf(Failure::InputPastEndOfFile) + "\n");
   EXPECT_EQ(testing::EntryNames(folder.path()),
             (std::vector<std::string>{"good.cfg", "short.cfg"}));
 }

@@ -26,6 +26,7 @@
 #include <memory>
 #include <thread>
 
+#include "console/testing/failure_words.h"
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
 
@@ -34,6 +35,7 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 constexpr const char* kAccessAcl = "system.posix_acl_access";
+const std::string kAccessError = testing::WordsOf(Failure::PathFileAccessError);
 
 testing::ProgramRun RunSetup(const std::vector<std::string>& arguments,
                              std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
@@ -242,9 +244,8 @@ TEST_F(HostileFolderTest, ARefusedSaveMakesNoBackupAndItsRetryGivesTheSameReason
     SCOPED_TRACE(attempt);
     const testing::ProgramRun run = RunSetup({"-C", Dir(), "--set", "1=Acme", "--backup"});
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err,
-              "dornake-setup: " + Dir() +
-                  "/DORNAKE.CFG: Path/File access error (its mode lets no one write it)\n");
+    EXPECT_EQ(run.err, "dornake-setup: " + Dir() + "/DORNAKE.CFG: " + kAccessError +
+                           " (its mode lets no one write it)\n");
     EXPECT_EQ(testing::EntryNames(Dir()), std::vector<std::string>{"DORNAKE.CFG"});
   }
 }
@@ -254,9 +255,8 @@ TEST_F(HostileFolderTest, CreateMakesNothingThroughADanglingLinkDryRunOrNot) {
   testing::TempDirectory elsewhere;
   OwnersLink("DORNAKE.CFG", elsewhere.File("new"));
   const std::string refusal =
-      "dornake-setup: " + Dir() +
-      "/DORNAKE.CFG: Path/File access error (a link to a missing file, and no file is made at the "
-      "end of a link)\n";
+      "dornake-setup: " + Dir() + "/DORNAKE.CFG: " + kAccessError +
+      " (a link to a missing file, and no file is made at the end of a link)\n";
   for (const bool dry_run : {true, false}) {
     for (const bool json : {false, true}) {
       SCOPED_TRACE(std::string(dry_run ? "dry run" : "run") + (json ? ", json" : ""));
@@ -299,9 +299,9 @@ TEST_F(HostileFolderTest, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
       const testing::ProgramRun run = RunSetup({"-C", dir, "--set", "1=Acme", option});
       EXPECT_EQ(run.exit_status, c.followed ? 0 : 1) << run.err;
       if (!c.followed) {
-        EXPECT_EQ(run.err, "dornake-setup: " + dir +
-                               "/DORNAKE.CFG: Path/File access error (a link in a folder anyone "
-                               "may write, neither the saver's nor the folder owner's)\n");
+        EXPECT_EQ(run.err, "dornake-setup: " + dir + "/DORNAKE.CFG: " + kAccessError +
+                               " (a link in a folder anyone may write, neither the saver's nor "
+                               "the folder owner's)\n");
       }
     }
     EXPECT_EQ(elsewhere.Read("real.cfg") == TestData("DORNAKE.CFG"), !c.followed);
@@ -321,9 +321,9 @@ TEST_F(HostileFolderTest, AnotherUsersFolderLinkInAStickyFolderIsNotFollowed) {
   ASSERT_EQ(::symlink((folder_link + "/real.cfg").c_str(), File("DORNAKE.CFG").c_str()), 0);
   const testing::ProgramRun run = RunSetup({"-C", Dir(), "--set", "1=Acme"});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err, "dornake-setup: " + Dir() +
-                         "/DORNAKE.CFG: Path/File access error (a link in a folder anyone may "
-                         "write, neither the saver's nor the folder owner's)\n");
+  EXPECT_EQ(run.err, "dornake-setup: " + Dir() + "/DORNAKE.CFG: " + kAccessError +
+                         " (a link in a folder anyone may write, neither the saver's nor the "
+                         "folder owner's)\n");
   EXPECT_EQ(elsewhere.Read("real.cfg"), TestData("DORNAKE.CFG"));
 }
 

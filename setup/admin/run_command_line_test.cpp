@@ -799,22 +799,23 @@ TEST_F(RunCommandLineTest, FileNamesTheSettingsFileItselfForEveryAction) {
       {{"-C", "sub", "--check", "--file", absolute}, 0, absolute + checked, ""},
       {{"--check", "--file", "sub/short"},
        1,
-       "sub/short: does not load: Input past end of file\n",
+       "sub/short: does not load: " + WordsOf(Failure::InputPastEndOfFile) + "\n",
        ""},
       {{"-C", "sub", "--check", "--file", "short"},
        1,
-       "sub/short: does not load: Input past end of file\n",
+       "sub/short: does not load: " + WordsOf(Failure::InputPastEndOfFile) + "\n",
        ""},
       {{"--check", "--file", "sub/none"},
        1,
-       "sub/none: does not load: File not found (No such file or directory)\n",
+       "sub/none: does not load: " + WordsOf(Failure::FileNotFound) +
+           " (No such file or directory)\n",
        ""},
       {{"--get", "city", "--file", "sub/good"}, 0, "Sarasota\n", ""},
       {{"--show", "--json", "--file", "sub/good"}, 0, AcmeJson("") + "\n", ""},
       {{"--show", "--file", "sub/short"},
        1,
        "",
-       "dornake-setup: sub/short: Input past end of file\n"},
+       "dornake-setup: sub/short: " + WordsOf(Failure::InputPastEndOfFile) + "\n"},
       {{"--file", "sub/good"},
        2,
        "",
@@ -942,9 +943,9 @@ TEST_F(RunCommandLineTest, ASaveThatFailsAfterItsBackupNamesTheBackup) {
   const std::string backup = BackupName("DORNAKE.CFG", 0, 0);  // the time SystemOver gives
   EXPECT_EQ(RunCommandLine(set, system), 1);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "dornake-setup: DORNAKE.CFG: Device I/O error (Input/output error)\n"
-                       "dornake-setup: the old one kept as " +
-                           backup + "\n");
+  EXPECT_EQ(err.str(), "dornake-setup: DORNAKE.CFG: " + WordsOf(Failure::DeviceIoError) +
+                           " (Input/output error)\ndornake-setup: the old one kept as " + backup +
+                           "\n");
   EXPECT_EQ(ReadFileBytes(backup), kAcme);
   EXPECT_EQ(ReadFileBytes("DORNAKE.CFG"), kAcme);
   EXPECT_EQ(testing::EntryNames("."), (std::vector<std::string>{"DORNAKE.CFG", backup}));

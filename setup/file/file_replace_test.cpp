@@ -570,7 +570,7 @@ TEST(ReplaceFileTest, ANewFileIsNeverMadeAtTheEndOfALinkWhereThatIsRefused) {
   ASSERT_EQ(::symlink("data/real.cfg", kFile.c_str()), 0);
   testing::FaultyFileSystem files(RealFileSystem());
   EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, bytes, {}, no_links); }),
-            "Path/File access error");
+            WordsOf(Failure::PathFileAccessError));
   EXPECT_EQ(EntryNames("data"), std::vector<std::string>{});
   WriteBytes("data/real.cfg", kOld);
   EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, bytes, {}, no_links); }), std::nullopt);
@@ -594,7 +594,8 @@ TEST(ReplaceFileTest, ALinkSwappedInBeforeTheOpenIsJudgedAsAnyLink) {
     ASSERT_EQ(::lchown("swapped", testing::kNobody, testing::kNobody), 0);
     ASSERT_EQ(::rename("swapped", kFile.c_str()), 0);
   });
-  EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }), "Path/File access error");
+  EXPECT_EQ(FailureOf([&] { ReplaceFile(files, kFile, kNew); }),
+            WordsOf(Failure::PathFileAccessError));
   EXPECT_EQ(ReadFileBytes("outside.cfg"), kOld);
 }
 
@@ -612,7 +613,7 @@ TEST(ReplaceFileTest, TheOldFileIsOfferedUnderTheLockOnlyToASaveThatCanBeMade) {
   const Case cases[] = {
       {0644, true, true, std::nullopt, kNew},
       {0644, false, true, std::nullopt, kOld},
-      {0444, true, false, "Path/File access error", kOld},
+      {0444, true, false, WordsOf(Failure::PathFileAccessError), kOld},
   };
   for (const Case& c : cases) {
     ScratchDirectory scratch;

@@ -29,8 +29,8 @@ export PATH="$build:$PATH"
 
 # The words of the failures the playbooks expect, as the program's own table has them.
 words=${DORNAKE_FAILURE_WORDS:?the failure_words program of the build}
-python3 -c 'import json, sys; print(json.dumps({"file_not_found": sys.argv[1], "permission_denied": sys.argv[2]}))' \
-  "$("$words" 53)" "$("$words" 70)" >"$scratch/words.json"
+python3 -c 'import json, sys; print(json.dumps(dict(zip(["file_not_found", "input_past_end_of_file", "permission_denied"], sys.argv[1:]))))' \
+  "$("$words" 53)" "$("$words" 62)" "$("$words" 70)" >"$scratch/words.json"
 
 failures=0
 passes=0
@@ -118,7 +118,7 @@ check "create and backup" $result
 
 mkdir "$scratch/shops"
 result=ok
-ansible-playbook -i "$scratch/hosts" -e "new_shop=$scratch/shops" "$here/file_arguments.yml" >"$scratch/log" 2>&1 && recap_changed 5 || result=bad
+ansible-playbook -i "$scratch/hosts" -e "new_shop=$scratch/shops" -e "@$scratch/words.json" "$here/file_arguments.yml" >"$scratch/log" 2>&1 && recap_changed 5 || result=bad
 check "create makes folders; owner, group and mode; validate with --check --file" $result
 
 # hold_lock: another program (flock(1)) holds DORNAKE.CFG until let_go; returns once it does.
