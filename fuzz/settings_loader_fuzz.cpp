@@ -74,7 +74,7 @@ class MemoryFileSystem final : public LoadOnlyCalls {
   bool open() const { return open_; }
   int opens() const { return opens_; }
 
-  int Open(const std::string& path, int flags, mode_t) override {
+  int Open(int, const std::string& path, int flags, mode_t) override {
     Check(path == dornake::SettingsFileName, "opened another file");
     Check((flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0,
           "opened the file for more than reading");
@@ -99,7 +99,7 @@ class MemoryFileSystem final : public LoadOnlyCalls {
     return 0;
   }
   // DORNAKE.CFG is a regular file, by its name and once open.
-  int PathStatus(const std::string&, struct stat& status) override {
+  int PathStatus(int, const std::string&, struct stat& status) override {
     return FileStatus(kFd, status);
   }
   ssize_t Write(int, std::span<const std::uint8_t>) override { Fail("wrote while loading"); }
@@ -110,8 +110,8 @@ class MemoryFileSystem final : public LoadOnlyCalls {
     status.st_size = static_cast<off_t>(file_.size());
     return 0;
   }
-  int LinkStatus(const std::string&, struct stat&) override { return -ENOSYS; }
-  int ReadLink(const std::string&, std::string&) override { return -ENOSYS; }
+  int LinkStatus(int, const std::string&, struct stat&) override { return -ENOSYS; }
+  int ReadLink(int, const std::string&, std::string&) override { return -ENOSYS; }
   ssize_t WriteAt(int, std::span<const std::uint8_t>, off_t) override {
     Fail("wrote while loading");
   }

@@ -1,6 +1,7 @@
-// The Ansible module against the program's option table: the options it passes are the
+// The Ansible module against the program's tables: the options it passes are the
 // program's, its lock_timeout has --wait's range and default (in its code and in its
-// documentation), and its settings are the program's, in order.
+// documentation), its settings are the program's, in order, and the failures its
+// documentation names are the program's words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/model/failure.h"
 #include "setup/admin/option_table.h"
 #include "setup/admin/setting_names.h"
 
@@ -99,6 +101,29 @@ TEST(ModuleOptionsTest, TheModulesSettingsAreTheProgramsInOrder) {
   EXPECT_NE(joined.find(tuple + ")"), std::string::npos) << tuple;
   for (int n = 1; n <= kSettingCount; ++n) {
     EXPECT_NE(OptionDocumentation(std::string(SettingKey(n))), "") << SettingKey(n);
+  }
+}
+
+// "fails with C(words)", however the lines are broken: the words are a failure's of the
+// table, so that a change to the table alone fails here.
+TEST(ModuleOptionsTest, TheFailuresItsDocumentationNamesAreTheProgramsWords) {
+  std::string text;
+  for (char c : Module()) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || text.empty() || text.back() != ' ') text += blank ? ' ' : c;
+  }
+  const std::string lead = "fails with C(";
+  std::vector<std::string> named;
+  for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+    const std::size_t from = at + lead.size();
+    named.push_back(text.substr(from, text.find(')', from) - from));
+  }
+  ASSERT_FALSE(named.empty()) << "the module's documentation names no failure";
+  for (const std::string& words : named) {
+    EXPECT_TRUE(std::any_of(
+        std::begin(kFailures), std::end(kFailures),
+        [&](Failure failure) { return FailureWords(static_cast<int>(failure)) == words; }))
+        << "the module says it fails with \"" << words << "\", which are no failure's words";
   }
 }
 

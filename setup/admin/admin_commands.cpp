@@ -57,13 +57,13 @@ ActionFailure FailureOf(const CommandContext& context, const RunEnd& end) {
 // Whether the file is missing, and not a link to a missing file: what --create makes.
 bool Missing(CommandContext& context) {
   struct stat status {};
-  return context.files.LinkStatus(context.path, status) == -ENOENT;
+  return context.files.LinkStatus(AT_FDCWD, context.path, status) == -ENOENT;
 }
 
 // A symbolic link to a missing file, through which --create makes nothing, dry run or not.
 bool DanglingLink(CommandContext& context) {
   struct stat status {};
-  return context.files.LinkStatus(context.path, status) == 0 && S_ISLNK(status.st_mode) &&
+  return context.files.LinkStatus(AT_FDCWD, context.path, status) == 0 && S_ISLNK(status.st_mode) &&
          context.files.PathStatus(context.path, status) == -ENOENT;
 }
 
@@ -110,8 +110,6 @@ std::vector<std::string> Refusals(CommandContext& context, const Settings& wante
   return refusals;
 }
 
-using KeepOld = std::function<bool(int, const struct stat&)>;
-
 // What --set found and made of the file.
 struct SetOutcome {
   SetOutcome(const Settings& wanted_values, const std::vector<SettingChange>& given)
@@ -149,9 +147,9 @@ std::optional<ActionFailure> Save(CommandContext& context, const SetOptions& opt
     return outcome.after;
   };
   int backup_error = 0;
-  const KeepOld keep_old = [&](int fd, const struct stat& old) {
-    const Backup backup =
-        KeepBackup(context.files, fd, old, context.path, context.now());
+  const KeepOld keep_old = [&](int folder, const std::string& name, int fd,
+                               const struct stat& old) {
+    const Backup backup = KeepBackup(context.files, folder, name, fd, old, context.now());
     backup_error = backup.error;
     // Beside the file, named as the file is named in messages.
     if (!backup.name.empty())

@@ -53,16 +53,16 @@ int CopyBytes(FileSystem& files, int from, int to) {
 }
 
 // The first free backup name for the copy at `path`; 0 or minus the errno.
-int NameBackup(FileSystem& files, const std::string& path, const std::string& file, std::time_t now,
-               std::string& name) {
+int NameBackup(FileSystem& files, int folder, const std::string& path, const std::string& file,
+               std::time_t now, std::string& name) {
   for (std::uint64_t attempt = 0;; ++attempt) {
     name = BackupName(file, now, attempt);
-    int renamed = Retried([&] { return files.RenameNew(path, name); });
+    int renamed = Retried([&] { return files.RenameNew(folder, path, name); });
     if (renamed == -EINVAL) {
       // A file system that can't refuse to replace: a name seen taken is passed over.
       struct stat status {};
-      if (files.LinkStatus(name, status) != -ENOENT) continue;
-      renamed = Retried([&] { return files.Rename(path, name); });
+      if (files.LinkStatus(folder, name, status) != -ENOENT) continue;
+      renamed = Retried([&] { return files.Rename(folder, path, name); });
     }
     if (renamed != -EEXIST) return renamed;
   }
@@ -78,11 +78,11 @@ std::string BackupName(const std::string& file, std::time_t now, std::uint64_t a
   return file + "." + stamp + (attempt == 0 ? "" : "." + std::to_string(attempt)) + "~";
 }
 
-Backup KeepBackup(FileSystem& files, int old_fd, const struct stat& old, const std::string& file,
-                  std::time_t now) {
-  RemoveLeftovers(files, file);
+Backup KeepBackup(FileSystem& files, int folder, const std::string& file, int old_fd,
+                  const struct stat& old, std::time_t now) {
+  RemoveLeftovers(files, folder, file);
   // Made private, and given the old file's bits once it is as the old file is.
-  TemporaryFile copy(files, file, kPrivateMode);
+  TemporaryFile copy(files, folder, file, kPrivateMode);
   if (copy.error() < 0) return {"", -copy.error()};
   mode_t mode = old.st_mode & 0777;
   int result = KeepOwner(files, copy.fd(), old, mode);
@@ -92,7 +92,7 @@ Backup KeepBackup(FileSystem& files, int old_fd, const struct stat& old, const s
   if (result == 0) result = SyncFile(files, copy.fd());
   if (result == 0) result = copy.CloseWriting();
   std::string name;
-  if (result == 0) result = NameBackup(files, copy.path(), file, now, name);
+  if (result == 0) result = NameBackup(files, folder, copy.path(), file, now, name);
   if (result < 0) return {"", -result};
   copy.Keep();
   return {name, 0};

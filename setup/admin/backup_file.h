@@ -31,7 +31,9 @@ struct Backup {
 // set-group-ID and sticky. It is never more readable than the old file: a group that
 // can't be kept gets no permission, and where the ACL can't be copied the folder's
 // default ACL is taken off and only the owner's permission is kept.
-Backup KeepBackup(FileSystem& files, int old_fd, const struct stat& old, const std::string& file,
-                  std::time_t now);
+// `file` is the old file's name within the folder open at `folder`, the backup's name
+// one within it too.
+Backup KeepBackup(FileSystem& files, int folder, const std::string& file, int old_fd,
+                  const struct stat& old, std::time_t now);
 
 }  // namespace dornake

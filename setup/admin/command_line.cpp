@@ -133,12 +133,7 @@ class Parser {
         Choose(Action::Set, "--set");
         return AddChange(value);
       case OptionId::SetFrom:
-        Choose(Action::Set, "--set-from");
-        if (failed()) return;
-        if (value.empty()) return Fail("option '--set-from' needs a file name, or '-'");
-        if (!line_.set_from.empty()) return Fail("--set-from is given twice");
-        line_.set_from = value;
-        break;
+        return SetFrom(value);
       case OptionId::Create:
         line_.create = true;
         break;
@@ -154,13 +149,24 @@ class Parser {
       case OptionId::Wait:
         return SetWait(value);
       case OptionId::File:
-        if (value.empty()) return Fail("option '--file' needs a file name");
-        if (!line_.file.empty()) return Fail("--file is given twice");
-        line_.file = value;
-        break;
+        return SetFile(value);
       case OptionId::Format:
         return SetFormat(value);
     }
+  }
+
+  void SetFrom(const std::string& value) {
+    Choose(Action::Set, "--set-from");
+    if (failed()) return;
+    if (value.empty()) return Fail("option '--set-from' needs a file name, or '-'");
+    if (!line_.set_from.empty()) return Fail("--set-from is given twice");
+    line_.set_from = value;
+  }
+
+  void SetFile(const std::string& value) {
+    if (value.empty()) return Fail("option '--file' needs a file name");
+    if (!line_.file.empty()) return Fail("--file is given twice");
+    line_.file = value;
   }
 
   void SetFormat(const std::string& value) {

@@ -67,6 +67,55 @@ bool AddSetFrom(CommandLine& line, CommandLineSystem& system, CommandContext& co
   return true;
 }
 
+// Goes to the folder of each -C in turn; false, with the refusal told, where one can't be
+// gone to. `folder` becomes where the program is then, as seen from where it started.
+bool GoToFolders(const CommandLine& line, CommandLineSystem& system, CommandContext& context,
+                 std::string& folder) {
+  for (const std::string& directory : line.directories) {
+    const int changed = system.change_directory(directory);
+    if (changed < 0) {
+      Complain(context, "cannot go to folder '" + directory + "': " + std::strerror(-changed));
+      return false;
+    }
+    folder = directory.front() == '/' ? directory : JoinPath(folder, directory);
+  }
+  return true;
+}
+
+// `status` once the output is written; where it can't be, the failure is told instead.
+int Flushed(CommandLineSystem& system, CommandContext& context, int status) {
+  // The reason is known only when it is this flush that fails.
+  const bool failed_before = !system.out;
+  errno = 0;
+  system.out.flush();
+  if (system.out) return status;
+  const int error = failed_before ? 0 : errno;
+  std::string reason = "cannot write the output";
+  if (error != 0) reason += std::string(": ") + std::strerror(error);
+  // The file itself is saved: whoever reads the status must not save again blindly.
+  if (context.saved) {
+    reason = context.file_name + " saved, but " + reason;
+  }
+  Complain(context, reason);
+  return kExitFailure;
+}
+
+// What the arguments ask for, in the folder -C leads to: the form, or an action on the
+// file.
+int RunInFolder(CommandLine& line, CommandLineSystem& system, CommandContext& context) {
+  if (!AddSetFrom(line, system, context)) return kExitUsage;
+  std::string folder;
+  if (!GoToFolders(line, system, context, folder)) return kExitFailure;
+  context.lock_wait_milliseconds =
+      line.wait_seconds.value_or(NumberDefault(OptionId::Wait)) * std::int64_t{1000};
+  if (line.action == Action::Interactive) {
+    return system.run_interactive(context.lock_wait_milliseconds);
+  }
+  if (!line.file.empty()) context.path = line.file;
+  context.file_name = context.path.front() == '/' ? context.path : JoinPath(folder, context.path);
+  return Flushed(system, context, RunAction(line, context));
+}
+
 }  // namespace
 
 int RunCommandLine(std::span<const std::string> arguments, CommandLineSystem& system) {
@@ -84,43 +133,8 @@ int RunCommandLine(std::span<const std::string> arguments, CommandLineSystem& sy
     case Action::Version:
       system.out << VersionText();
       break;
-    default: {
-      if (!AddSetFrom(line, system, context)) return kExitUsage;
-      std::string folder;
-      for (const std::string& directory : line.directories) {
-        const int changed = system.change_directory(directory);
-        if (changed < 0) {
-          Complain(context, "cannot go to folder '" + directory + "': " + std::strerror(-changed));
-          return kExitFailure;
-        }
-        folder = directory.front() == '/' ? directory : JoinPath(folder, directory);
-      }
-      context.lock_wait_milliseconds =
-          line.wait_seconds.value_or(NumberDefault(OptionId::Wait)) * std::int64_t{1000};
-      if (line.action == Action::Interactive) {
-        return system.run_interactive(context.lock_wait_milliseconds);
-      }
-      if (!line.file.empty()) context.path = line.file;
-      context.file_name =
-          context.path.front() == '/' ? context.path : JoinPath(folder, context.path);
-      const int status = RunAction(line, context);
-      // The reason is known only when it is this flush that fails.
-      const bool failed_before = !system.out;
-      errno = 0;
-      system.out.flush();
-      if (!system.out) {
-        const int error = failed_before ? 0 : errno;
-        std::string reason = "cannot write the output";
-        if (error != 0) reason += std::string(": ") + std::strerror(error);
-        // The file itself is saved: whoever reads the status must not save again blindly.
-        if (context.saved) {
-          reason = context.file_name + " saved, but " + reason;
-        }
-        Complain(context, reason);
-        return kExitFailure;
-      }
-      return status;
-    }
+    default:
+      return RunInFolder(line, system, context);
   }
   system.out.flush();
   return system.out ? kExitNormal : kExitFailure;

@@ -951,5 +951,85 @@ TEST_F(RunCommandLineTest, ASaveThatFailsAfterItsBackupNamesTheBackup) {
   EXPECT_EQ(testing::EntryNames("."), (std::vector<std::string>{"DORNAKE.CFG", backup}));
 }
 
+// A folder on the way to the file (one its owner may rename) swapped for a link to
+// another folder once the save has looked, before it makes its files or renames: every
+// later call names the file within the folder opened at the start, so nothing lands in
+// the other folder and the message still names the file as it was given.
+TEST_F(RunCommandLineTest, AFolderSwappedForALinkMidSaveLeadsNowhereElse) {
+  struct SwapCase {
+    std::vector<std::string> arguments;
+    const char* moment;             // the call the swap comes just before
+    const char* link;               // DORNAKE.CFG made a link to this, or nothing
+    std::string out_end;            // how the output ends
+    std::vector<std::string> held;  // the folder's names afterwards, as it was opened
+    std::string file;               // the file's name there
+  };
+  const std::string backup = BackupName("DORNAKE.CFG", 0, 0);  // the time SystemOver gives
+  const SwapCase cases[] = {
+      {{"--set", "7=.06", "--file", "shop/sub/DORNAKE.CFG"},
+       "create",
+       nullptr,
+       "shop/sub/DORNAKE.CFG saved\n",
+       {"DORNAKE.CFG"},
+       "DORNAKE.CFG"},
+      {{"--set", "7=.06", "--file", "shop/sub/DORNAKE.CFG"},
+       "rename",
+       nullptr,
+       "shop/sub/DORNAKE.CFG saved\n",
+       {"DORNAKE.CFG"},
+       "DORNAKE.CFG"},
+      {{"--set", "7=.06", "--backup", "--file", "shop/sub/DORNAKE.CFG"},
+       "create",
+       nullptr,
+       "shop/sub/DORNAKE.CFG saved\nthe old one kept as shop/sub/" + backup + "\n",
+       {"DORNAKE.CFG", backup},
+       "DORNAKE.CFG"},
+      {{"--set", "7=.06"},
+       "readdir",
+       "shop/sub/DORNAKE.CFG",
+       "\nDORNAKE.CFG saved\n",
+       {"DORNAKE.CFG"},
+       "DORNAKE.CFG"},
+      {{"--create", "--set", "7=.06", "--file", "shop/sub/NEW.CFG"},
+       "create",
+       nullptr,
+       "shop/sub/NEW.CFG created\n",
+       {"DORNAKE.CFG", "NEW.CFG"},
+       "NEW.CFG"},
+  };
+  for (const SwapCase& c : cases) {
+    SCOPED_TRACE(std::string(c.moment) + " " + c.arguments.back());
+    testing::ScratchDirectory scratch;
+    ASSERT_EQ(::mkdir("shop", 0755), 0);
+    ASSERT_EQ(::mkdir("shop/sub", 0755), 0);
+    ASSERT_EQ(::mkdir("other", 0755), 0);
+    WriteBytes("shop/sub/DORNAKE.CFG", kAcme);
+    WriteBytes("other/DORNAKE.CFG", kAcme);
+    if (c.link != nullptr) {
+      ASSERT_EQ(::symlink(c.link, "DORNAKE.CFG"), 0);
+    }
+    const std::string other = scratch.path() + "/other";
+    testing::FaultyFileSystem faulty(RealFileSystem());
+    faulty.BeforeFirst(c.moment, [&] {
+      ASSERT_EQ(::rename("shop/sub", "shop/held"), 0);
+      ASSERT_EQ(::symlink(other.c_str(), "shop/sub"), 0);
+    });
+    std::ostringstream out, err;
+    CommandLineSystem system = SystemOver(faulty, out, err);
+    EXPECT_EQ(RunCommandLine(c.arguments, system), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(out.str().ends_with(c.out_end)) << out.str();
+    EXPECT_TRUE(faulty.open_descriptors().empty()) << "a file was left open";
+    EXPECT_EQ(testing::EntryNames("other"), std::vector<std::string>{"DORNAKE.CFG"});
+    EXPECT_EQ(ReadFileBytes("other/DORNAKE.CFG"), kAcme);
+    EXPECT_EQ(testing::EntryNames("shop/held"), c.held);
+    const std::string saved = ReadFileBytes("shop/held/" + c.file);
+    EXPECT_NE(saved.find("\r\n.06\r\n"), std::string::npos) << Shown(saved);
+    if (c.held.size() > 1 && c.held[1] == backup) {
+      EXPECT_EQ(ReadFileBytes("shop/held/" + backup), kAcme);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dornake

@@ -73,7 +73,7 @@ Failure FileFailure(FileStep step, int error) {
 
 bool WorkingDirectoryGone(FileSystem& files) {
   struct stat status {};
-  const int result = files.PathStatus(".", status);
+  const int result = files.PathStatus(AT_FDCWD, ".", status);
   // A removed directory that is still the working directory has no links left.
   return result == -ENOENT || (result == 0 && status.st_nlink == 0);
 }

@@ -48,6 +48,7 @@ enum class Treatment {
   Rename,       // renaming the new file over the old: made again when interrupted; if
                 // refused (a mount point, a folder that refuses it), write in place
   RenameNew,    // renaming a new file to the name: made again when interrupted
+  Folder,       // opening a folder on the way to the file: made again when interrupted
   Lock,         // taking a lock: tried again while another holds one in the way
   Ignored,      // closing a file that was only read or asked about, flushing the folder
 };
@@ -120,6 +121,7 @@ std::optional<std::string> Expected(Treatment treatment, const ErrorWords& e) {
       words = e.error == ENOSPC || e.error == EDQUOT ? kOn : e.transfer;
       break;
     case Treatment::RenameNew:
+    case Treatment::Folder:
       words = e.error == EINTR ? kOn : e.inspect;
       break;
     case Treatment::Lock:
@@ -214,13 +216,14 @@ std::vector<Scenario> Scenarios() {
   save_steps.push_back({"close", Treatment::Ignored});  // the old file, and its lock
   std::vector<Step> over_old{{"lstat", Treatment::Find}};
   over_old.insert(over_old.end(), std::begin(save_steps), std::end(save_steps));
-  // The link's folder is looked at for a link of its own: what it can't tell is left to
-  // the calls on the file.
+  // The link's folder is opened once, and the file named within it from then on; it is
+  // closed last.
   std::vector<Step> through_link{{"lstat", Treatment::Find},
                                  {"readlink", Treatment::Inspect},
-                                 {"lstat", Treatment::Ignored},
+                                 {"open-folder", Treatment::Folder},
                                  {"lstat", Treatment::Find}};
   through_link.insert(through_link.end(), std::begin(save_steps), std::end(save_steps));
+  through_link.push_back({"close", Treatment::Ignored});
 
   std::vector<Step> new_file{
       {"lstat", Treatment::Find},         {"readdir", Treatment::Ignored},

@@ -1,5 +1,7 @@
 #include "setup/file/file_io.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "process/write_all.h"
@@ -14,8 +16,12 @@ std::span<std::uint8_t> Writable(std::string& bytes) {
 
 }  // namespace
 
+int OpenFile(FileSystem& files, int folder, const std::string& path, int flags, mode_t mode) {
+  return Retried([&] { return files.Open(folder, path, flags, mode); });
+}
+
 int OpenFile(FileSystem& files, const std::string& path, int flags, mode_t mode) {
-  return Retried([&] { return files.Open(path, flags, mode); });
+  return OpenFile(files, AT_FDCWD, path, flags, mode);
 }
 
 int WriteAll(FileSystem& files, int fd, std::span<const std::uint8_t> bytes) {

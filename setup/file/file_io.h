@@ -18,7 +18,9 @@ auto Retried(Call call) {
   return result;
 }
 
-// open(2) again after an interrupting signal; a descriptor or minus the errno.
+// open(2) again after an interrupting signal; a descriptor or minus the errno. `path`
+// within the folder open at `folder`, or the working folder.
+int OpenFile(FileSystem& files, int folder, const std::string& path, int flags, mode_t mode);
 int OpenFile(FileSystem& files, const std::string& path, int flags, mode_t mode);
 
 // Writes every byte, going on after short writes; 0 or minus the errno.

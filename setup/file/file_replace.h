@@ -17,11 +17,16 @@ namespace dornake {
 // It may end the run (a file that does not load, say): nothing is written then.
 using NewBytes = std::function<std::optional<std::string>(int old_fd)>;
 
+// Called under the lock once the save is known to be possible, before the file is
+// changed: with the folder of the name as the save was given it (held open, or AT_FDCWD)
+// and its last name there, the old file's locked descriptor and status. False writes
+// nothing.
+using KeepOld =
+    std::function<bool(int folder, const std::string& name, int old_fd, const struct stat& old)>;
+
 // What a save does beside writing the bytes.
 struct SaveRules {
-  // Called under the lock once the save is known to be possible, before the file is
-  // changed, with the old file's locked descriptor and status: false writes nothing.
-  std::function<bool(int old_fd, const struct stat& old)> keep_old;
+  KeepOld keep_old;
   // Whether a missing file at the end of a symbolic link is made, or refused.
   bool create_through_link = true;
 };
@@ -43,13 +48,15 @@ struct SaveRules {
 // one in a folder that would keep the new file's name for ever (chattr +a), one where no
 // new file can be made or written (no room, no free inode, no permission, no free name),
 // one the rename can't replace (a mount point). A file with no write permission for
-// anyone is refused to root as well. A file the user may not write is still read: `new_bytes` decides, and nothing
-// to write is no failure.
+// anyone is refused to root as well. A file the user may not write is still read: `new_bytes`
+// decides, and nothing to write is no failure.
 //
 // Runs that save the same file take turns: each holds exclusive locks on the old file
 // (see LockFile) from before `new_bytes` reads it until its new content is in place.
 // Temporary files of killed runs are removed on the way. A symbolic link is followed as
 // the kernel's fs.protected_symlinks allows (see MayFollow), whatever the machine says.
+// Each folder on the way is opened once (PlaceOf) and every later call names the file
+// within it, so a folder swapped for a link meanwhile leads nowhere else.
 void ReplaceFile(FileSystem& files, const std::string& name, const NewBytes& new_bytes,
                  const LockWait& wait, const SaveRules& rules = {});
 

@@ -620,8 +620,10 @@ TEST(ReplaceFileTest, TheOldFileIsOfferedUnderTheLockOnlyToASaveThatCanBeMade) {
     WriteBytes(kFile, kOld);
     ASSERT_EQ(::chmod(kFile.c_str(), c.mode), 0);
     bool offered = false;
-    const SaveRules rules{[&](int fd, const struct stat& old) {
+    const SaveRules rules{[&](int folder, const std::string& name, int fd, const struct stat& old) {
                             offered = true;
+                            EXPECT_EQ(folder, AT_FDCWD);
+                            EXPECT_EQ(name, kFile);
                             std::string read(kOld.size(), '\0');
                             EXPECT_EQ(::pread(fd, read.data(), read.size(), 0),
                                       static_cast<ssize_t>(kOld.size()));

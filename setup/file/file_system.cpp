@@ -44,8 +44,8 @@ int Sized(std::string& out, Call call) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    return Result(::open(path.c_str(), flags, mode));
+  int Open(int folder, const std::string& path, int flags, mode_t mode) override {
+    return Result(::openat(folder, path.c_str(), flags, mode));
   }
   ssize_t Read(int fd, std::span<std::uint8_t> buffer) override {
     return Result(::read(fd, buffer.data(), buffer.size()));
@@ -100,39 +100,47 @@ class PosixFileSystem final : public FileSystem {
   int RemoveAttribute(int fd, const std::string& name) override {
     return Result(::fremovexattr(fd, name.c_str()));
   }
-  int PathStatus(const std::string& path, struct stat& status) override {
-    return Result(::stat(path.c_str(), &status));
+  int PathStatus(int folder, const std::string& path, struct stat& status) override {
+    return Result(::fstatat(folder, path.c_str(), &status, 0));
   }
-  int LinkStatus(const std::string& path, struct stat& status) override {
-    return Result(::lstat(path.c_str(), &status));
+  int LinkStatus(int folder, const std::string& path, struct stat& status) override {
+    return Result(::fstatat(folder, path.c_str(), &status, AT_SYMLINK_NOFOLLOW));
   }
-  int ReadLink(const std::string& path, std::string& target) override {
+  int ReadLink(int folder, const std::string& path, std::string& target) override {
     char buffer[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
+    const ssize_t length = ::readlinkat(folder, path.c_str(), buffer, sizeof buffer);
     if (length < 0) return -errno;
     // A target that fills the buffer may have been cut short.
     if (static_cast<std::size_t>(length) == sizeof buffer) return -ENAMETOOLONG;
     target.assign(buffer, static_cast<std::size_t>(length));
     return 0;
   }
-  int Rename(const std::string& from, const std::string& to) override {
-    return Result(::rename(from.c_str(), to.c_str()));
+  int Rename(int folder, const std::string& from, const std::string& to) override {
+    return Result(::renameat(folder, from.c_str(), folder, to.c_str()));
   }
-  int RenameNew(const std::string& from, const std::string& to) override {
-    return Result(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+  int RenameNew(int folder, const std::string& from, const std::string& to) override {
+    return Result(::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE));
   }
-  int Unlink(const std::string& path) override { return Result(::unlink(path.c_str())); }
-  int ListFolder(const std::string& path, std::vector<std::string>& names) override {
-    DIR* folder = ::opendir(path.c_str());
-    if (folder == nullptr) return -errno;
+  int Unlink(int folder, const std::string& path) override {
+    return Result(::unlinkat(folder, path.c_str(), 0));
+  }
+  int ListFolder(int folder, const std::string& path, std::vector<std::string>& names) override {
+    const int fd = ::openat(folder, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+      const int error = errno;
+      ::close(fd);
+      return -error;
+    }
     names.clear();
     errno = 0;
-    while (const dirent* entry = ::readdir(folder)) {
+    while (const dirent* entry = ::readdir(listing)) {
       const std::string name = entry->d_name;
       if (name != "." && name != "..") names.push_back(name);
     }
     const int error = errno;
-    ::closedir(folder);
+    ::closedir(listing);
     return -error;
   }
   int Duplicate(int fd) override { return Result(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }

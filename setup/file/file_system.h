@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -43,17 +44,26 @@ namespace dornake {
   X(int, SetAttribute, "fsetxattr", (int fd, const std::string& name, const std::string& value), \
     (fd, name, value))                                                                         \
   X(int, RemoveAttribute, "fremovexattr", (int fd, const std::string& name), (fd, name))       \
-  /* stat(2) and lstat(2). */                                                                  \
-  X(int, PathStatus, "stat", (const std::string& path, struct stat& status), (path, status))   \
-  X(int, LinkStatus, "lstat", (const std::string& path, struct stat& status), (path, status))  \
-  X(int, ReadLink, "readlink", (const std::string& path, std::string& target), (path, target)) \
-  X(int, Rename, "rename", (const std::string& from, const std::string& to), (from, to))       \
+  /* The calls on names: each name taken within the folder open at `folder` (AT_FDCWD: */     \
+  /* the working folder), never by a path from elsewhere. fstatat(2), with */                  \
+  /* AT_SYMLINK_NOFOLLOW for LinkStatus. */                                                    \
+  X(int, PathStatus, "stat", (int folder, const std::string& path, struct stat& status),       \
+    (folder, path, status))                                                                    \
+  X(int, LinkStatus, "lstat", (int folder, const std::string& path, struct stat& status),      \
+    (folder, path, status))                                                                    \
+  X(int, ReadLink, "readlink", (int folder, const std::string& path, std::string& target),     \
+    (folder, path, target))                                                                    \
+  /* renameat(2) within the one folder. */                                                     \
+  X(int, Rename, "rename", (int folder, const std::string& from, const std::string& to),       \
+    (folder, from, to))                                                                        \
   /* renameat2(2) with RENAME_NOREPLACE: EEXIST when `to` exists. */                           \
-  X(int, RenameNew, "renameat2", (const std::string& from, const std::string& to), (from, to)) \
-  X(int, Unlink, "unlink", (const std::string& path), (path))                                  \
+  X(int, RenameNew, "renameat2", (int folder, const std::string& from, const std::string& to), \
+    (folder, from, to))                                                                        \
+  X(int, Unlink, "unlink", (int folder, const std::string& path), (folder, path))              \
   /* The names in a folder (readdir(3)), "." and ".." left out. */                             \
-  X(int, ListFolder, "readdir", (const std::string& path, std::vector<std::string>& names),    \
-    (path, names))
+  X(int, ListFolder, "readdir",                                                                \
+    (int folder, const std::string& path, std::vector<std::string>& names),                    \
+    (folder, path, names))
 
 // The file calls of the settings file, behind a seam that tests can fault. Each call is
 // one POSIX call; it gives its result, or minus the errno of its failure, and leaves
@@ -68,8 +78,8 @@ class FileSystem {
 #undef DORNAKE_FILE_CALL
 
   // The calls a test's file system treats each in its own way.
-  // open(2): a descriptor.
-  virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
+  // openat(2) within `folder`, as the calls on names: a descriptor.
+  virtual int Open(int folder, const std::string& path, int flags, mode_t mode) = 0;
   // read(2), write(2), pread(2), pwrite(2): a byte count.
   virtual ssize_t Read(int fd, std::span<std::uint8_t> buffer) = 0;
   virtual ssize_t Write(int fd, std::span<const std::uint8_t> bytes) = 0;
@@ -90,6 +100,11 @@ class FileSystem {
   // A steady clock in milliseconds, and a sleep on it: the wait for another's lock.
   virtual std::int64_t Milliseconds() = 0;
   virtual void Sleep(std::int64_t milliseconds) = 0;
+
+  // stat(2) of a name in the working folder.
+  int PathStatus(const std::string& path, struct stat& status) {
+    return PathStatus(AT_FDCWD, path, status);
+  }
 };
 
 FileSystem& RealFileSystem();

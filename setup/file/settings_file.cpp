@@ -146,9 +146,7 @@ void SaveSettings(const Settings& settings, FileSystem& files, const LockWait& w
 }
 
 void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
-                    bool write, bool create,
-                    const std::function<bool(int, const struct stat&)>& keep_old,
-                    const std::string& name) {
+                    bool write, bool create, const KeepOld& keep_old, const std::string& name) {
   if (!write) {
     ReadLocked(
         files, name, [&](int fd) { (void)change(LoadLocked(files, fd), false); }, wait);

@@ -10,6 +10,7 @@
 
 #include "setup/file/extract_value.h"
 #include "setup/file/file_lock.h"
+#include "setup/file/file_replace.h"
 #include "setup/file/file_system.h"
 #include "setup/file/read_item.h"
 #include "setup/file/settings.h"
@@ -47,8 +48,7 @@ using SettingsChange =
 // called as SaveRules says, once the change is known to be saved. `name`: the file,
 // DORNAKE.CFG in the working directory by default.
 void UpdateSettings(FileSystem& files, const LockWait& wait, const SettingsChange& change,
-                    bool write, bool create = false,
-                    const std::function<bool(int, const struct stat&)>& keep_old = {},
+                    bool write, bool create = false, const KeepOld& keep_old = {},
                     const std::string& name = std::string(SettingsFileName));
 
 // The bytes of the file that SaveSettings writes: each setting followed by CR LF. A

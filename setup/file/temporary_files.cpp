@@ -33,10 +33,10 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // 1 when `path` still names the file open at `fd`, 0 when it doesn't; minus the errno
 // where that can't be told.
-int Names(FileSystem& files, const std::string& path, int fd) {
+int Names(FileSystem& files, int folder, const std::string& path, int fd) {
   struct stat named {};
   struct stat open {};
-  const int looked = Retried([&] { return files.LinkStatus(path, named); });
+  const int looked = Retried([&] { return files.LinkStatus(folder, path, named); });
   if (looked == -ENOENT) return 0;
   if (looked < 0) return looked;
   if (const int result = Retried([&] { return files.FileStatus(fd, open); }); result < 0) {
@@ -80,8 +80,8 @@ std::optional<TemporaryMaker> TemporaryMakerOf(std::string_view name, const std:
   return TemporaryMaker{*process, *attempt};
 }
 
-TemporaryFile::TemporaryFile(FileSystem& files, const std::string& target, mode_t mode)
-    : files_(files), file_(files, -1), lock_(files, -1) {
+TemporaryFile::TemporaryFile(FileSystem& files, int folder, const std::string& target, mode_t mode)
+    : files_(files), folder_(folder), file_(files, -1), lock_(files, -1) {
   error_ = Make(target, mode);
   if (error_ < 0) done_ = true;
 }
@@ -91,18 +91,19 @@ TemporaryFile::TemporaryFile(FileSystem& files, const std::string& target, mode_
 int TemporaryFile::Make(const std::string& target, mode_t mode) {
   for (std::uint32_t attempt = 0; attempt < kNameAttempts; ++attempt) {
     path_ = TemporaryName(target, {files_.ProcessId(), attempt});
-    const int fd = OpenFile(files_, path_, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+    const int fd =
+        OpenFile(files_, folder_, path_, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
     if (fd == -EEXIST) continue;
     if (fd < 0) return fd;
     Descriptor made(files_, fd);
     // Where there are no locks there is no clean-up by lock either: nothing is removed.
     const int locked = LockWhole(files_, fd);
     if (LockTaken(locked)) continue;  // left to the run that holds it, which removes it
-    const int named = locked == 0 ? Names(files_, path_, fd) : 1;
+    const int named = locked == 0 ? Names(files_, folder_, path_, fd) : 1;
     if (named == 0) continue;  // removed already
     const int lock = named < 0 ? named : Retried([&] { return files_.Duplicate(fd); });
     if (lock < 0) {
-      (void)files_.Unlink(path_);
+      (void)files_.Unlink(folder_, path_);
       return lock;
     }
     lock_.Reset(lock);
@@ -126,24 +127,27 @@ void TemporaryFile::Discard() {
   done_ = true;
   file_.Close();
   // Removed while still locked, so that no one else ever finds it unlocked.
-  (void)files_.Unlink(path_);
+  (void)files_.Unlink(folder_, path_);
   lock_.Close();
 }
 
-void RemoveLeftovers(FileSystem& files, const std::string& target) {
-  const std::string folder = DirectoryOf(target);
+void RemoveLeftovers(FileSystem& files, int folder, const std::string& target) {
+  const std::string directory = DirectoryOf(target);
   std::vector<std::string> names;
-  if (files.ListFolder(folder.empty() ? "." : folder, names) < 0) return;
+  if (files.ListFolder(folder, directory.empty() ? "." : directory, names) < 0) return;
   for (const std::string& name : names) {
     if (!TemporaryMakerOf(name, target)) continue;
-    const std::string path = JoinPath(folder, name);
+    const std::string path = JoinPath(directory, name);
     struct stat status {};
-    if (files.LinkStatus(path, status) < 0 || !S_ISREG(status.st_mode)) continue;
-    const int fd = files.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (files.LinkStatus(folder, path, status) < 0 || !S_ISREG(status.st_mode)) continue;
+    const int fd =
+        files.Open(folder, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) continue;
     Descriptor file(files, fd);
     // A run still going holds its lock; where the file system has none, nothing goes.
-    if (LockWhole(files, fd) == 0 && Names(files, path, fd) == 1) (void)files.Unlink(path);
+    if (LockWhole(files, fd) == 0 && Names(files, folder, path, fd) == 1) {
+      (void)files.Unlink(folder, path);
+    }
   }
 }
 

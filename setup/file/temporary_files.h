@@ -24,12 +24,12 @@ std::string TemporaryName(const std::string& target, TemporaryMaker maker);
 // temporary file of `target`'s.
 std::optional<TemporaryMaker> TemporaryMakerOf(std::string_view name, const std::string& target);
 
-// A new file beside `target`, under a temporary name, locked (flock) for as long as it
-// lives so that no other run takes it for a killed run's left-over. Removed when it goes
-// out of scope unless kept.
+// A new file beside `target` (a name within the folder open at `folder`), under a
+// temporary name, locked (flock) for as long as it lives so that no other run takes it
+// for a killed run's left-over. Removed when it goes out of scope unless kept.
 class TemporaryFile {
  public:
-  TemporaryFile(FileSystem& files, const std::string& target, mode_t mode);
+  TemporaryFile(FileSystem& files, int folder, const std::string& target, mode_t mode);
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile();
@@ -37,6 +37,7 @@ class TemporaryFile {
   // Minus the errno of its creation, or 0 once made.
   int error() const { return error_; }
   int fd() const { return file_.get(); }
+  // Its name within the folder.
   const std::string& path() const { return path_; }
   // Closes the descriptor written through, so that its close says whether the writes
   // stand; the lock stays until the file is kept or removed.
@@ -50,6 +51,7 @@ class TemporaryFile {
   int Make(const std::string& target, mode_t mode);
 
   FileSystem& files_;
+  int folder_;
   Descriptor file_;
   Descriptor lock_;
   std::string path_;
@@ -57,10 +59,11 @@ class TemporaryFile {
   bool done_ = false;
 };
 
-// Removes the temporary files beside `target` that no run holds locked: a run killed
+// Removes the temporary files beside `target` (a name within the folder open at `folder`)
+// that no run holds locked: a run killed
 // between making its new file (or its backup) and renaming it leaves one. Those of a run
 // still going, in this machine's processes or any other's that share the folder, are
 // locked and stay; so do anything else and a file that can't be removed.
-void RemoveLeftovers(FileSystem& files, const std::string& target);
+void RemoveLeftovers(FileSystem& files, int folder, const std::string& target);
 
 }  // namespace dornake

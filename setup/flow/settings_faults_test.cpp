@@ -225,7 +225,7 @@ TEST(SettingsFaultsTest, AFaultAtAnyCallOfTheSaveIsReportedAndLeavesTheFileWhole
         EXPECT_EQ(ReadFileBytes(kFile), expected ? kOld : SavedBytes(kNew));
         // A name passed over (another seemed to hold it) stays for the next save to remove.
         for (const char* target : {"DORNAKE.CFG", "data/real.cfg"}) {
-          RemoveLeftovers(RealFileSystem(), target);
+          RemoveLeftovers(RealFileSystem(), AT_FDCWD, target);
         }
         EXPECT_EQ(Listing(), found);
         if (found.size() > 1 && found[1] == "second.cfg") {

@@ -19,13 +19,13 @@ int FaultyFileSystem::Fault(std::string name) {
   return fault == faults_.end() ? 0 : -fault->second;
 }
 
-int FaultyFileSystem::Open(const std::string& path, int flags, mode_t mode) {
+int FaultyFileSystem::Open(int folder, const std::string& path, int flags, mode_t mode) {
   const char* kind = (flags & O_CREAT) != 0            ? "create"
                      : (flags & O_DIRECTORY) != 0      ? "open-folder"
                      : (flags & O_ACCMODE) == O_RDONLY ? "open-read"
                                                        : "open-write";
   if (const int fault = Fault(kind)) return fault;
-  const int fd = inner_.Open(path, flags, mode);
+  const int fd = inner_.Open(folder, path, flags, mode);
   if (fd >= 0) open_.insert(fd);
   return fd;
 }

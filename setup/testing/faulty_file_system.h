@@ -41,7 +41,7 @@ class FaultyFileSystem final : public FileSystem {
   type name parameters override;
   DORNAKE_FILE_CALLS(DORNAKE_FAULTY_CALL)
 #undef DORNAKE_FAULTY_CALL
-  int Open(const std::string& path, int flags, mode_t mode) override;
+  int Open(int folder, const std::string& path, int flags, mode_t mode) override;
   ssize_t Read(int fd, std::span<std::uint8_t> buffer) override;
   ssize_t Write(int fd, std::span<const std::uint8_t> bytes) override;
   ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override;
