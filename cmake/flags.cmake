@@ -62,8 +62,20 @@ endif()
 # library halves the pages and relocations the loader goes through. The C library stays
 # shared (a wholly static program is no Debian package). The builds under the sanitizers
 # keep the shared runtime their checks are built for.
+# The functions the start runs are placed side by side (cmake/startup_order.txt, written by
+# scripts/startup_order.py): spread over the program, their pages were a fault each. The
+# order is gold's; where gold is missing the program is linked as before, in any order.
+include(CheckLinkerFlag)
+set(DORNAKE_STARTUP_ORDER ${CMAKE_CURRENT_LIST_DIR}/startup_order.txt)
+check_linker_flag(CXX "-fuse-ld=gold;LINKER:--section-ordering-file=${DORNAKE_STARTUP_ORDER}"
+                  DORNAKE_LINKER_ORDERS)
 function(dornake_program_runtime target)
   if(NOT DORNAKE_SANITIZE AND NOT DORNAKE_FUZZ)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
+    if(DORNAKE_LINKER_ORDERS)
+      target_link_options(${target} PRIVATE -fuse-ld=gold
+                          LINKER:--section-ordering-file=${DORNAKE_STARTUP_ORDER})
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${DORNAKE_STARTUP_ORDER})
+    endif()
   endif()
 endfunction()

@@ -58,6 +58,17 @@ inline std::string Counted(int count, char final) {
   return sequence;
 }
 
+// The decimal digits of a count of one or more.
+inline std::size_t DigitCount(int count) {
+  std::size_t digits = 1;
+  for (; count >= 10; count /= 10) ++digits;
+  return digits;
+}
+// The length of Counted(count, final), found without making it.
+inline std::size_t CountedLength(int count) {
+  return kCsi.size() + (count != 1 ? DigitCount(count) : 0) + 1;
+}
+
 inline std::string CursorUp(int count) {
   return Counted(count, 'A');
 }  // CUU
@@ -91,6 +102,10 @@ inline std::string WindowSize(int rows, int columns) {
 }
 
 // CUP in its shortest form: ESC [ H, ESC [ r H, ESC [ ; c H or ESC [ r ; c H.
+inline std::size_t CursorPositionLength(int row, int column) {
+  return kCsi.size() + (row != 1 ? DigitCount(row) : 0) +
+         (column != 1 ? 1 + DigitCount(column) : 0) + 1;
+}
 inline void AppendCursorPosition(int row, int column, std::string& out) {
   out += kCsi;
   if (row != 1) out += std::to_string(row);

@@ -171,5 +171,20 @@ TEST(TerminalSequencesTest, NoOtherSourceOfTheProgramWritesAnEscape) {
   EXPECT_GT(files, 20);
 }
 
+TEST(TerminalSequencesTest, TheLengthsOfCountedSequencesAndPositionsAreTheirSizes) {
+  for (const int count : {1, 2, 9, 10, 11, 99, 100, 999, 1000, 32767}) {
+    EXPECT_EQ(sequences::CountedLength(count), sequences::CursorForward(count).size())
+        << "count " << count;
+  }
+  for (const int row : {1, 2, 9, 10, 25, 100}) {
+    for (const int column : {1, 2, 9, 10, 80, 100, 132}) {
+      std::string position;
+      sequences::AppendCursorPosition(row, column, position);
+      EXPECT_EQ(sequences::CursorPositionLength(row, column), position.size())
+          << "row " << row << " column " << column;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dornake

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
@@ -165,10 +164,20 @@ bool ShiftMayPay(const CellPainter& painter, int row, int first) {
   return traits.width <= kScreenColumns || painter.terminal().beyond.has_value();
 }
 
+// At most one insert and one delete of each count: held without allocating, since a row
+// is weighed on every key.
+struct Shifts {
+  std::array<Shift, 2 * kMostShifted> each;
+  std::size_t size = 0;
+  void push_back(const Shift& shift) { each[size++] = shift; }
+  bool empty() const { return size == 0; }
+  const Shift& operator[](std::size_t i) const { return each[i]; }
+};
+
 // The shifts at `first` that would leave more cells of the row current than they cost,
 // and that the terminal can make without changing what lies beyond the screen.
-std::vector<Shift> ShiftsWorthTrying(const CellPainter& painter, int row, int first) {
-  std::vector<Shift> shifts;
+Shifts ShiftsWorthTrying(const CellPainter& painter, int row, int first) {
+  Shifts shifts;
   if (!ShiftMayPay(painter, row, first)) return shifts;
   const int columns = painter.columns();
   const int last_written = LastWritten(painter, row);
@@ -244,19 +253,25 @@ std::size_t UnshiftedAtLeast(const CellPainter& painter, int row, int first) {
 // the cheapest, stays.
 void DrawRowCheapest(CellPainter& painter, int row, std::string& out) {
   const int first = painter.FirstStale(row);
-  const std::vector<Shift> shifts = ShiftsWorthTrying(painter, row, first);
+  const Shifts shifts = ShiftsWorthTrying(painter, row, first);
   if (shifts.empty()) {
     painter.DrawRow(row, first, out);
     return;
   }
   constexpr int kUnshifted = -1;  // before every shift on a tie
-  std::vector<int> ways(shifts.size());
-  std::iota(ways.begin(), ways.end(), 0);
-  std::stable_sort(ways.begin(), ways.end(), [&](int a, int b) {
-    return shifts[static_cast<std::size_t>(a)].at_least <
-           shifts[static_cast<std::size_t>(b)].at_least;
-  });
-  ways.push_back(kUnshifted);
+  // The shifts by their fewest bytes, in the order found on a tie (an insertion sort).
+  std::array<int, 2 * kMostShifted + 1> order;
+  const std::span<int> ways(order.data(), shifts.size + 1);
+  for (std::size_t i = 0; i < shifts.size; ++i) {
+    std::size_t at = i;
+    for (; at > 0 && shifts[i].at_least <
+                         shifts[static_cast<std::size_t>(ways[at - 1])].at_least;
+         --at) {
+      ways[at] = ways[at - 1];
+    }
+    ways[at] = static_cast<int>(i);
+  }
+  ways[shifts.size] = kUnshifted;
   const std::size_t unshifted_at_least = UnshiftedAtLeast(painter, row, first);
 
   const TerminalCursor cursor = painter.terminal().cursor;

@@ -22,6 +22,7 @@ class TerminalFrames {
   // `gone`: what a write that finds the terminal closed calls; it does not return.
   TerminalFrames(Tty& tty, int fd, const TerminalTraits& traits, std::function<void()> gone);
 
+  int fd() const { return fd_; }  // the terminal, which the host's own calls use too
   const Renderer& renderer() const { return renderer_; }
   Renderer& renderer() { return renderer_; }
   // The terminal's content is no longer known: the next frame is a whole one.

@@ -14,6 +14,13 @@ namespace {
 constexpr int kReportWaitMs = 500;  // for the cursor position report after a child
 constexpr int kPauseMs = 300;       // the pause before "Hit any key to return to system"
 
+// Waits up to a bounded time for the terminal's answers, the questions sent first: they may
+// still wait in a first frame held for its bell.
+void AwaitAnswers(TerminalFrames& frames, TerminalKeys& keys) {
+  if (keys.AnswersAwaited()) frames.SendPending();
+  keys.AwaitAnswers();
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Start(Tty& tty, const TerminalOptions& options) {
@@ -34,7 +41,6 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(Tty& tty, const TerminalOption
 TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termios& found,
                            int notice_fd)
     : tty_(tty),
-      fd_(options.tty_fd),
       found_(found),
       notice_fd_(notice_fd),
       reports_{options.output_fd, options.error_fd, std::nullopt},
@@ -52,8 +58,8 @@ TerminalHost::TerminalHost(Tty& tty, const TerminalOptions& options, const termi
 TerminalHost::~TerminalHost() {
   if (restored_) return;
   // Left without Restore (an exception): hand back what matters without drawing.
-  (void)WriteAll(tty_, fd_, frames_.HandBack(keys_.found()));
-  tty_.SetAttributes(fd_, TCSADRAIN, found_);
+  (void)WriteAll(tty_, frames_.fd(), frames_.HandBack(keys_.found()));
+  tty_.SetAttributes(frames_.fd(), TCSADRAIN, found_);
   tty_.ForgetSignals();
 }
 
@@ -104,7 +110,7 @@ void TerminalHost::DiscardKeys() {
   // queue is then kept: it may hold the rest of an answer, which is taken as one.
   const bool awaited = keys_.AnswersAwaited();
   keys_.Discard();
-  if (!awaited) tty_.FlushInput(fd_);
+  if (!awaited) tty_.FlushInput(frames_.fd());
 }
 
 void TerminalHost::Pause() {
@@ -116,7 +122,7 @@ void TerminalHost::Pause() {
 
 bool TerminalHost::OutputIsConsole() const {
   std::optional<bool>& known = reports_.output_is_console;
-  if (!known) known = tty_.SameTerminal(reports_.output_fd, fd_);
+  if (!known) known = tty_.SameTerminal(reports_.output_fd, frames_.fd());
   return *known;
 }
 
@@ -130,7 +136,7 @@ bool TerminalHost::WaitForInput(int timeout_ms) {
   ByteKeys* input = keys_.standard_input();
   const bool read_terminal = !input || keys_.AnswersAwaited();
   pollfd watched[3] = {
-      {fd_, static_cast<short>(read_terminal ? POLLIN : 0), 0},
+      {frames_.fd(), static_cast<short>(read_terminal ? POLLIN : 0), 0},
       {notice_fd_, POLLIN, 0},
       {input ? input->fd() : -1, POLLIN, 0},
   };
@@ -156,8 +162,8 @@ void TerminalHost::TakeNotices() {
     const ssize_t got = tty_.Read(notice_fd_, notices, sizeof notices);
     if (got <= 0) return;
     for (ssize_t i = 0; i < got; ++i) {
-      if (notices[i] == 'C' && !tty_.InBackground(fd_)) {
-        tty_.SetAttributes(fd_, TCSANOW, RawSettings(found_));
+      if (notices[i] == 'C' && !tty_.InBackground(frames_.fd())) {
+        tty_.SetAttributes(frames_.fd(), TCSANOW, RawSettings(found_));
       }
       frames_.ReadSize();
       // Resized, or back from a stop: the next draw is a whole one.
@@ -169,15 +175,15 @@ void TerminalHost::TakeNotices() {
 
 std::optional<Position> TerminalHost::RunWithTerminalRestored(const Screen& screen,
                                                               const std::function<void()>& child) {
-  AwaitAnswers();
+  AwaitAnswers(frames_, keys_);
   frames_.ShowForChild(screen);
   tty_.SetHolder(TerminalHolder::Child);
-  tty_.SetAttributes(fd_, TCSADRAIN, found_);
+  tty_.SetAttributes(frames_.fd(), TCSADRAIN, found_);
   const auto take_back = [this] {
     // Held before raw mode is set: a stop in between then finds the terminal ours to hand
     // back.
     tty_.SetHolder(TerminalHolder::Program);
-    tty_.SetAttributes(fd_, TCSADRAIN, RawSettings(found_));
+    tty_.SetAttributes(frames_.fd(), TCSADRAIN, RawSettings(found_));
     frames_.Invalidate();
   };
   try {
@@ -195,24 +201,18 @@ std::optional<Position> TerminalHost::RunWithTerminalRestored(const Screen& scre
 
 void TerminalHost::Restore(const Screen& screen) {
   if (restored_) return;
-  AwaitAnswers();
+  AwaitAnswers(frames_, keys_);
   keys_.ForgoAnswers();  // nothing to ask at the end
   frames_.Final(screen, keys_);
-  tty_.SetAttributes(fd_, TCSADRAIN, found_);
+  tty_.SetAttributes(frames_.fd(), TCSADRAIN, found_);
   tty_.ForgetSignals();
   restored_ = true;
   (void)WriteAll(tty_, reports_.error_fd, frames_.refusal());
 }
 
-void TerminalHost::AwaitAnswers() {
-  // The questions may still wait in a first frame held for its bell.
-  if (keys_.AnswersAwaited()) frames_.SendPending();
-  keys_.AwaitAnswers();
-}
-
 [[noreturn]] void TerminalHost::TerminalGone() {
   // The other side has closed: restore what can still be restored, then end as a hang-up.
-  tty_.SetAttributes(fd_, TCSANOW, found_);
+  tty_.SetAttributes(frames_.fd(), TCSANOW, found_);
   restored_ = true;
   tty_.ForgetSignals();
   tty_.EndAsSignal(SIGHUP);

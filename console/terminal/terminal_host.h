@@ -75,12 +75,9 @@ class TerminalHost : public ConsoleHost {
   // Waits up to `timeout_ms` (-1: without limit) for input or a notice. False on timeout.
   bool WaitForInput(int timeout_ms);
   void TakeNotices();
-  // Waits up to a bounded time for the terminal's answers, the questions sent first.
-  void AwaitAnswers();
   [[noreturn]] void TerminalGone();
 
   Tty& tty_;
-  int fd_;
   termios found_;  // raw mode is made from it where it is set again
   int notice_fd_;
   // Where a run's report goes: standard output, and whether it is the terminal (asked only

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -39,28 +38,32 @@ std::optional<std::string> Variable(const char* name) {
   return std::string(value);
 }
 
-// The whole file, or no value when it can't be read or is longer than any entry.
-std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, TerminfoFiles& files) {
+// The whole file, or no bytes when it can't be read or is longer than any entry.
+struct WholeFile {
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::size_t size = 0;
+  std::span<const std::uint8_t> bytes() const { return {buffer.get(), size}; }
+};
+
+std::optional<WholeFile> ReadWhole(const std::string& path, TerminfoFiles& files) {
   const int fd = files.Open(path);
   if (fd < 0) return std::nullopt;
   // One byte more than the limit tells a file that is too long. The buffer is left
   // unfilled: zeroing 32 kB that the read overwrites cost more than parsing the entry.
   constexpr std::size_t kBuffer = kTerminfoFileLimit + 1;
-  const std::unique_ptr<std::uint8_t[]> buffer =
-      std::make_unique_for_overwrite<std::uint8_t[]>(kBuffer);
-  const std::span<std::uint8_t> whole(buffer.get(), kBuffer);
-  std::size_t size = 0;
+  WholeFile file{std::make_unique_for_overwrite<std::uint8_t[]>(kBuffer)};
+  const std::span<std::uint8_t> whole(file.buffer.get(), kBuffer);
   bool failed = false;
-  while (size < kBuffer) {
-    const ssize_t count = files.Read(fd, whole.subspan(size));
+  while (file.size < kBuffer) {
+    const ssize_t count = files.Read(fd, whole.subspan(file.size));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) failed = true;
     if (count <= 0) break;
-    size += static_cast<std::size_t>(count);
+    file.size += static_cast<std::size_t>(count);
   }
   files.Close(fd);
-  if (failed || size > kTerminfoFileLimit) return std::nullopt;
-  return std::vector<std::uint8_t>(buffer.get(), buffer.get() + size);
+  if (failed || file.size > kTerminfoFileLimit) return std::nullopt;
+  return file;
 }
 
 }  // namespace
@@ -93,18 +96,20 @@ std::optional<TerminfoEntry> FindTerminfo(const std::string& term, const Terminf
   if (term.empty() || term.front() == '.' || term.find('/') != std::string::npos) {
     return std::nullopt;
   }
-  std::array<char, 3> hex{};
-  std::snprintf(hex.data(), hex.size(), "%02x", static_cast<unsigned char>(term.front()));
+  // By hand: printf's code is pages of the C library that the start touched for this alone.
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  const auto first = static_cast<unsigned char>(term.front());
+  const std::string hex{kDigits[first >> 4], kDigits[first & 0xf]};
   // The likeliest path first: every folder's <first character>/ before any's <hex>/, which
   // only file systems that ignore case have.
   const std::vector<std::string> folders = TerminfoFolders(places);
-  for (const std::string& subfolder : {std::string(1, term.front()), std::string(hex.data())}) {
+  for (const std::string& subfolder : {std::string(1, term.front()), hex}) {
     for (const std::string& folder : folders) {
-      const std::optional<std::vector<std::uint8_t>> bytes =
+      const std::optional<WholeFile> file =
           ReadWhole(folder + "/" + subfolder + "/" + term, files);
-      if (!bytes) continue;
+      if (!file) continue;
       // A file that is no entry is passed over, as ncurses passes it.
-      std::optional<TerminfoEntry> entry = ParseTerminfo(*bytes);
+      std::optional<TerminfoEntry> entry = ParseTerminfo(file->bytes());
       if (!entry) continue;
       // setupterm refuses a generic type and a printing terminal: nothing to draw on.
       if (entry->flags.contains("gn") || entry->flags.contains("hc")) return std::nullopt;

@@ -234,9 +234,7 @@ std::vector<Scenario> Scenarios() {
       {"renameat2", Treatment::RenameNew}, {"close", Treatment::Ignored}};
   new_file.insert(new_file.end(), std::begin(folder_steps), std::end(folder_steps));
 
-  // A name that can't be looked at is opened all the same, and the open says why.
-  std::vector<Step> load_reads{{"stat", Treatment::Ignored},
-                               {"open-read", Treatment::OpenToRead},
+  std::vector<Step> load_reads{{"open-read", Treatment::OpenToRead},
                                {"fstat", Treatment::Transfer}};
   // 22 bytes, three at a time, and the read that finds the end.
   for (int read = 0; read < 9; ++read) load_reads.push_back({"read", Treatment::Transfer});
@@ -285,8 +283,7 @@ std::vector<Scenario> Scenarios() {
        through_link, Save, kOldFile, saved},
       {"load",
        [] { WriteBytes(kFile, kOldFile); },
-       {{"stat", Treatment::Ignored},
-        {"open-read", Treatment::OpenToRead},
+       {{"open-read", Treatment::OpenToRead},
         {"fstat", Treatment::Transfer},
         {"read", Treatment::Transfer},
         {"close", Treatment::Ignored}},

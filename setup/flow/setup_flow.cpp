@@ -1,5 +1,6 @@
 #include "setup/flow/setup_flow.h"
 
+#include <optional>
 
 #include "console/model/program_end.h"
 #include "setup/entry/field_entry.h"
@@ -76,7 +77,9 @@ void WatchForBreak(Console& console) {
 }
 
 int RunSetup(Console& console, SetupSystem& system) {
-  const IgnoredFileSizeSignal size_limit;
+  // Ignored from the first write to a file on, the save's or the report's on a redirected
+  // standard output: the start, which only reads, spares the call.
+  std::optional<IgnoredFileSizeSignal> size_limit;
   try {
     console.SetWidth(kScreenColumns);
     SetColour(console, FormColours.start_clear);
@@ -88,6 +91,7 @@ int RunSetup(Console& console, SetupSystem& system) {
     DrawForm(console, settings);
     EditAll(console, settings);
     ConfirmLoop(console, settings);
+    size_limit.emplace();
     SaveSettings(settings, system.files,
                  LockWait{system.lock_wait_milliseconds, [&] { WatchForBreak(console); }});
     OfferManual(console, system.interpreter);
@@ -96,6 +100,7 @@ int RunSetup(Console& console, SetupSystem& system) {
     console.Clear();
     EndRun();
   } catch (const RunEnd& end) {
+    if (!size_limit) size_limit.emplace();
     return FinishRun(console, end);
   }
 }
