@@ -234,7 +234,9 @@ std::vector<Scenario> Scenarios() {
       {"renameat2", Treatment::RenameNew}, {"close", Treatment::Ignored}};
   new_file.insert(new_file.end(), std::begin(folder_steps), std::end(folder_steps));
 
-  std::vector<Step> load_reads{{"open-read", Treatment::OpenToRead},
+  // A name that can't be looked at is opened all the same, and the open says why.
+  std::vector<Step> load_reads{{"stat", Treatment::Ignored},
+                               {"open-read", Treatment::OpenToRead},
                                {"fstat", Treatment::Transfer}};
   // 22 bytes, three at a time, and the read that finds the end.
   for (int read = 0; read < 9; ++read) load_reads.push_back({"read", Treatment::Transfer});
@@ -283,7 +285,8 @@ std::vector<Scenario> Scenarios() {
        through_link, Save, kOldFile, saved},
       {"load",
        [] { WriteBytes(kFile, kOldFile); },
-       {{"open-read", Treatment::OpenToRead},
+       {{"stat", Treatment::Ignored},
+        {"open-read", Treatment::OpenToRead},
         {"fstat", Treatment::Transfer},
         {"read", Treatment::Transfer},
         {"close", Treatment::Ignored}},

@@ -92,18 +92,17 @@ bool NeedsQuotes(std::string_view value) {
 }  // namespace
 
 void LoadSettings(Settings& settings, FileSystem& files, const std::string& name) {
-  // Opened once, without waiting: a FIFO opens at once for want of a writer, and what is
-  // no regular file (a FIFO, or a device such as /dev/zero, which gives bytes for ever) is
-  // refused before anything is read. Where the open fails, a name that is there but no
-  // regular file (a socket) is still refused as one.
+  // A FIFO would wait for a writer in open and a device (/dev/zero) give bytes for ever;
+  // neither is opened: opening a device runs its driver (a tape rewinds, a watchdog
+  // starts), and root loads names that others may point anywhere. Where the name can't be
+  // looked at, the open says why.
   struct stat status {};
-  const int fd = OpenFile(files, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    if (files.PathStatus(name, status) == 0 && !S_ISREG(status.st_mode)) {
-      ReportFailure(Failure::PathFileAccessError, kLoadNotAFile);
-    }
-    ReportFileFailure(files, FileStep::OpenToRead, -fd, kOpenToRead);
+  if (files.PathStatus(name, status) == 0 && !S_ISREG(status.st_mode)) {
+    ReportFailure(Failure::PathFileAccessError, kLoadNotAFile);
   }
+  // Without waiting, should it have been swapped for a FIFO meanwhile.
+  const int fd = OpenFile(files, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) ReportFileFailure(files, FileStep::OpenToRead, -fd, kOpenToRead);
   Descriptor file(files, fd);
   const int looked = Retried([&] { return files.FileStatus(fd, status); });
   if (looked < 0) ReportFileFailure(files, FileStep::Read, -looked, kStatusToRead);

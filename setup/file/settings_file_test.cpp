@@ -186,10 +186,9 @@ TEST(LoadSettingsTest, ReportsAMissingOrUnreadableFileInItsWords) {
             WordsOf(Failure::PathFileAccessError));
 }
 
-TEST(LoadSettingsTest, AFileThatIsNotRegularIsNotReadAndFailsAtOnce) {
+TEST(LoadSettingsTest, AFileThatIsNotRegularIsNotOpenedAndFailsAtOnce) {
   // A FIFO would wait in open for a writer, or in read for its bytes; /dev/zero would
-  // give bytes 0, which are dropped, for ever. Each is opened at most once, without
-  // waiting, and closed again unread.
+  // give bytes 0, which are dropped, for ever; opening a device runs its driver.
   for (const testing::SpecialFile& special : testing::SpecialFiles()) {
     for (const bool through_link : {false, true}) {
       SCOPED_TRACE(std::string(special.name) + (through_link ? " behind a link" : ""));
@@ -204,7 +203,7 @@ TEST(LoadSettingsTest, AFileThatIsNotRegularIsNotReadAndFailsAtOnce) {
       Settings settings = kLetters;
       EXPECT_EQ(FailureOf([&] { LoadSettings(settings, files); }),
                 WordsOf(Failure::PathFileAccessError));
-      EXPECT_LE(std::count(files.calls().begin(), files.calls().end(), "open-read"), 1);
+      EXPECT_EQ(std::count(files.calls().begin(), files.calls().end(), "open-read"), 0) << "opened";
       EXPECT_EQ(std::count(files.calls().begin(), files.calls().end(), "read"), 0) << "read";
       EXPECT_TRUE(files.open_descriptors().empty()) << "left open";
       EXPECT_EQ(settings, kLetters);
