@@ -67,21 +67,28 @@ class ShiftedRow {
   // other than a blank, up to `last_written`.
   ShiftedCounts Counts(int first, Shift shift, const Cell* wanted, int last_written) const {
     ShiftedCounts counts;
-    const auto tally = [&](int from, int to, const Cell* source) {  // columns [from, to)
+    const auto count = [&](int column, bool current) {
+      counts.current += current;
+      counts.written +=
+          !current && wanted[column - 1].character != ' ' && column <= last_written;
+    };
+    // Columns [from, to) showing the cells from `source` on, or what the shift fills in.
+    const auto moved = [&](int from, int to, const Cell* source) {
       for (int column = from; column < to; ++column) {
-        const Cell& cell = wanted[column - 1];
-        const bool current =
-            LooksSame(source ? source[column - from] : Filler(shift, column), cell);
-        counts.current += current;
-        counts.written += !current && cell.character != ' ' && column <= last_written;
+        count(column, LooksSame(source[column - from], wanted[column - 1]));
+      }
+    };
+    const auto filled = [&](int from, int to) {
+      for (int column = from; column < to; ++column) {
+        count(column, LooksSame(Filler(shift, column), wanted[column - 1]));
       }
     };
     if (shift.insert) {
-      tally(first, first + shift.count, nullptr);
-      tally(first + shift.count, columns_ + 1, &Shown(first));
+      filled(first, first + shift.count);
+      moved(first + shift.count, columns_ + 1, &Shown(first));
     } else {
-      tally(first, columns_ - shift.count + 1, &Shown(first + shift.count));
-      tally(columns_ - shift.count + 1, columns_ + 1, nullptr);
+      moved(first, columns_ - shift.count + 1, &Shown(first + shift.count));
+      filled(columns_ - shift.count + 1, columns_ + 1);
     }
     return counts;
   }
@@ -169,6 +176,7 @@ bool ShiftMayPay(const CellPainter& painter, int row, int first) {
 struct Shifts {
   std::array<Shift, 2 * kMostShifted> each;
   std::size_t size = 0;
+  std::size_t unshifted_at_least = 0;  // the fewest bytes of the row drawn as it is
   void push_back(const Shift& shift) { each[size++] = shift; }
   bool empty() const { return size == 0; }
   const Shift& operator[](std::size_t i) const { return each[i]; }
@@ -183,9 +191,15 @@ Shifts ShiftsWorthTrying(const CellPainter& painter, int row, int first) {
   const int last_written = LastWritten(painter, row);
   const ShiftedRow shifted(painter, row);
   const Cell* wanted = &painter.Wanted(row, 1);
+  // The row as it is: its cells already current, and the stale ones a character is
+  // written to, in one pass.
   int current_now = 0;
-  for (int column = first; column <= columns; ++column)
-    current_now += painter.IsCurrent(row, column);
+  for (int column = first; column <= columns; ++column) {
+    const bool current = painter.IsCurrent(row, column);
+    current_now += current;
+    shifts.unshifted_at_least +=
+        !current && column <= last_written && painter.Wanted(row, column).character != ' ';
+  }
   for (const bool insert : {true, false}) {
     if (!(insert ? painter.traits().insert_characters : painter.traits().delete_characters))
       continue;
@@ -233,17 +247,6 @@ void ApplyShift(CellPainter& painter, int row, int first, Shift shift, std::stri
   }
 }
 
-// The fewest bytes the row costs drawn as it is: every stale cell that is to show a
-// character other than a blank must have it written.
-std::size_t UnshiftedAtLeast(const CellPainter& painter, int row, int first) {
-  const int last = LastWritten(painter, row);
-  std::size_t written = 0;
-  for (int column = first; column <= last; ++column) {
-    written += painter.Wanted(row, column).character != ' ' && !painter.IsCurrent(row, column);
-  }
-  return written;
-}
-
 }  // namespace
 
 // The row drawn as it is and after each shift worth trying, each on the state itself with
@@ -272,7 +275,6 @@ void DrawRowCheapest(CellPainter& painter, int row, std::string& out) {
     ways[at] = static_cast<int>(i);
   }
   ways[shifts.size] = kUnshifted;
-  const std::size_t unshifted_at_least = UnshiftedAtLeast(painter, row, first);
 
   const TerminalCursor cursor = painter.terminal().cursor;
   const std::optional<ColourPair> colours = painter.terminal().colours;
@@ -296,7 +298,7 @@ void DrawRowCheapest(CellPainter& painter, int row, std::string& out) {
   bool drawn_is_best = false;  // the way the state holds now is the cheapest so far
   for (const int way : ways) {
     const std::size_t at_least =
-        way == kUnshifted ? unshifted_at_least : shifts[static_cast<std::size_t>(way)].at_least;
+        way == kUnshifted ? shifts.unshifted_at_least : shifts[static_cast<std::size_t>(way)].at_least;
     if (!beats_best(at_least, way)) continue;
     undo();
     journal.clear();
