@@ -54,12 +54,18 @@ class ShiftedRow {
     }
   }
 
-  // What `column` shows after `shift` at `first`.
-  Cell At(int first, Shift shift, int column) const {
-    if (column < first) return Shown(column);
-    if (shift.insert) return column >= first + shift.count ? Shown(column - shift.count) : erased_;
-    return column + shift.count <= columns_ ? Shown(column + shift.count)
-                                            : BroughtIn(column, shift.count);
+  // What the cells from `first` on show after `shift` at `first`, into `after`.
+  void Shifted(int first, Shift shift, Cell* after) const {
+    const int moved = columns_ - first + 1 - shift.count;
+    if (shift.insert) {
+      std::fill_n(after, shift.count, erased_);
+      std::copy_n(&Shown(first), moved, after + shift.count);
+      return;
+    }
+    std::copy_n(&Shown(first + shift.count), moved, after);
+    for (int column = columns_ - shift.count + 1; column <= columns_; ++column) {
+      after[column - first] = BroughtIn(column, shift.count);
+    }
   }
 
   // Of the cells from `first` on, how many `shift` leaves looking as `wanted` (the row's
@@ -230,9 +236,7 @@ void ApplyShift(CellPainter& painter, int row, int first, Shift shift, std::stri
   const ShiftedRow shifted(painter, row);
   const int count = painter.columns() - first + 1;
   std::array<Cell, kScreenColumns> after;
-  for (int column = first; column <= painter.columns(); ++column) {
-    after[static_cast<std::size_t>(column - first)] = shifted.At(first, shift, column);
-  }
+  shifted.Shifted(first, shift, after.data());
   painter.SetShownRun(row, first,
                       std::span<const Cell>(after.data(), static_cast<std::size_t>(count)));
   if (shift.insert || painter.traits().width <= kScreenColumns ||
@@ -278,7 +282,9 @@ void DrawRowCheapest(CellPainter& painter, int row, std::string& out) {
 
   const TerminalCursor cursor = painter.terminal().cursor;
   const std::optional<ColourPair> colours = painter.terminal().colours;
-  std::vector<CellPainter::JournalEntry> journal;
+  // Kept from one row to the next, emptied: a row is weighed on every key.
+  static thread_local std::vector<CellPainter::JournalEntry> journal;
+  journal.clear();
   journal.reserve(2 * kScreenColumns);
   const auto draw = [&](int way, std::string& bytes) {
     if (way != kUnshifted)

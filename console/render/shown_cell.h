@@ -32,8 +32,9 @@ inline Cell ShownCell(const Cell& cell, CellLook look) {
 // Whether a terminal shows two shown cells alike: a blank's foreground, blink included,
 // can't be seen.
 inline bool LooksSame(const Cell& a, const Cell& b) {
-  return a == b ||
-         (a.character == ' ' && b.character == ' ' && a.colours.background == b.colours.background);
+  // The character first: it tells most cells apart.
+  if (a.character != b.character || a.colours.background != b.colours.background) return false;
+  return a.character == ' ' || a.colours.foreground == b.colours.foreground;
 }
 
 using ShownCells = std::array<Cell, kScreenRows * kScreenColumns>;

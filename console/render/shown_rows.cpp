@@ -1,5 +1,7 @@
 #include "console/render/shown_rows.h"
 
+#include <algorithm>
+
 namespace dornake {
 
 const ShownCells& ShownRows::Update(const Screen& screen, CellLook look) {
@@ -24,14 +26,21 @@ const ShownCells& ShownRows::Update(const Screen& screen, CellLook look) {
 }
 
 void ShownRows::ConvertSpan(const Screen& screen, int row, std::size_t begin, std::size_t end) {
-  int& text = text_[static_cast<std::size_t>(row - 1)];
-  if (!valid_) text = 0;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (valid_ && shown_[i].character != ' ') --text;
-    source_[i] = screen.cells[i];
-    shown_[i] = ShownCell(screen.cells[i], look_);
-    if (shown_[i].character != ' ') ++text;
+  // Held in locals: a store of a cell's bytes may alias any member, which would be read again.
+  const CellLook look = look_;
+  const Cell* from = screen.cells.data();
+  Cell* shown = shown_.data();
+  int text = valid_ ? text_[static_cast<std::size_t>(row - 1)] : 0;
+  if (valid_) {
+    for (std::size_t i = begin; i < end; ++i) text -= shown[i].character != ' ';
   }
+  std::copy(from + begin, from + end, source_.begin() + static_cast<std::ptrdiff_t>(begin));
+  for (std::size_t i = begin; i < end; ++i) {
+    const Cell cell = ShownCell(from[i], look);
+    shown[i] = cell;
+    text += cell.character != ' ';
+  }
+  text_[static_cast<std::size_t>(row - 1)] = text;
 }
 
 int ShownRows::TextCells(int rows) const {
