@@ -32,6 +32,7 @@ void Console::SetColour(int foreground, int background) {
 
 void Console::Clear() {
   std::fill(screen_.cells.begin(), screen_.cells.end(), Cell{' ', colours_});
+  screen_.marks.MarkRows(1, kScreenRows);
   if (function_key_line_) DrawFunctionKeyLine();
   screen_.cursor_row = 1;
   screen_.cursor_column = 1;
@@ -101,6 +102,7 @@ void Console::DiscardKeys() {
 void Console::PutCharacter(std::uint8_t character) {
   if (waiting_) LineEnd();
   screen_.At(screen_.cursor_row, screen_.cursor_column) = Cell{character, colours_};
+  screen_.marks.Mark(screen_.cursor_row);
   if (screen_.cursor_column == kScreenColumns) {
     waiting_ = true;
   } else {
@@ -111,6 +113,7 @@ void Console::PutCharacter(std::uint8_t character) {
 void Console::PutKeepingColours(std::uint8_t character) {
   if (waiting_) LineEnd();
   screen_.At(screen_.cursor_row, screen_.cursor_column).character = character;
+  screen_.marks.Mark(screen_.cursor_row);
   if (screen_.cursor_column == kScreenColumns) {
     waiting_ = true;
   } else {
@@ -136,6 +139,7 @@ void Console::Scroll() {
   std::copy(row_start(2), row_start(kScrollRegionBottom + 1), row_start(1));
   std::fill(row_start(kScrollRegionBottom), row_start(kScrollRegionBottom + 1),
             Cell{' ', colours_});
+  screen_.marks.MarkRows(1, kScrollRegionBottom);
 }
 
 void Console::SetFunctionKeyLine(bool on) {
@@ -146,6 +150,7 @@ void Console::SetFunctionKeyLine(bool on) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       screen_.At(kScreenRows, column) = Cell{' ', colours_};
     }
+    screen_.marks.Mark(kScreenRows);
   }
 }
 
@@ -158,6 +163,7 @@ void Console::DrawFunctionKeyLine() {
   }
   screen_.At(kScreenRows, 73).character = '1';
   screen_.At(kScreenRows, 74).character = '0';
+  screen_.marks.Mark(kScreenRows);
 }
 
 void Console::RunWithTerminalRestored(const std::function<void()>& child) {

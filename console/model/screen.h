@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace dornake {
@@ -26,9 +27,38 @@ struct Cell {
 
 enum class CursorShape : std::uint8_t { Hidden, Underline, Block };
 
+// A mark of what each row holds, given a new value by the console each time it changes the
+// row: a renderer compares again only the rows whose mark is not the one it last saw. 0 is no
+// mark (a row to compare). A copy has none, since whoever changes it next need not mark it;
+// marks play no part in comparing screens.
+class RowMarks {
+ public:
+  RowMarks() = default;
+  RowMarks(const RowMarks&) {}
+  RowMarks& operator=(const RowMarks&) {
+    marks_.fill(0);
+    return *this;
+  }
+  bool operator==(const RowMarks&) const { return true; }
+
+  std::uint64_t operator[](int row) const { return marks_[static_cast<std::size_t>(row - 1)]; }
+  void Mark(int row) {
+    marks_[static_cast<std::size_t>(row - 1)] = last_.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  void MarkRows(int first, int last) {
+    for (int row = first; row <= last; ++row) Mark(row);
+  }
+
+ private:
+  // One count for every screen: a mark is never another screen's.
+  static inline std::atomic<std::uint64_t> last_{0};
+  std::array<std::uint64_t, kScreenRows> marks_{};
+};
+
 // What the console shows: what a renderer brings the terminal to, and what tests read.
 struct Screen {
   std::array<Cell, kScreenRows * kScreenColumns> cells{};
+  RowMarks marks;  // kept by the console that owns the screen
   int cursor_row = 1;  // counted from 1
   int cursor_column = 1;
   CursorShape cursor_shape = CursorShape::Hidden;

@@ -235,7 +235,7 @@ void ApplyShift(CellPainter& painter, int row, int first, Shift shift, std::stri
                       : sequences::DeleteCharacters(shift.count);
   const ShiftedRow shifted(painter, row);
   const int count = painter.columns() - first + 1;
-  std::array<Cell, kScreenColumns> after;
+  static thread_local std::array<Cell, kScreenColumns> after;  // not made anew for each shift
   shifted.Shifted(first, shift, after.data());
   painter.SetShownRun(row, first,
                       std::span<const Cell>(after.data(), static_cast<std::size_t>(count)));

@@ -9,6 +9,10 @@ const ShownCells& ShownRows::Update(const Screen& screen, CellLook look) {
   look_ = look;
   changed_ = 0;
   for (int row = 1; row <= kScreenRows; ++row) {
+    const std::uint64_t mark = screen.marks[row];
+    const bool marked_as_seen = valid_ && mark != 0 && mark == seen_[static_cast<std::size_t>(row - 1)];
+    seen_[static_cast<std::size_t>(row - 1)] = mark;
+    if (marked_as_seen) continue;
     const std::size_t first = Screen::Index(row, 1);
     if (valid_ && SameCells(&screen.cells[first], &source_[first], kScreenColumns)) continue;
     changed_ |= RowBit(row);

@@ -68,6 +68,7 @@ class ShownRows {
   std::array<Cell, kScreenRows * kScreenColumns> source_{};
   ShownCells shown_{};
   std::array<int, kScreenRows> text_{};  // per row
+  std::array<std::uint64_t, kScreenRows> seen_{};  // each row's mark as of the last Update
   RowSet changed_ = 0;
   bool valid_ = false;
   CellLook look_;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "console/model/console.h"
+#include "console/testing/random_changes.h"
+#include "console/testing/scripted_host.h"
+
 namespace dornake {
 namespace {
 
@@ -74,6 +78,59 @@ TEST(ShownRowsTest, KeepsWhatShownScreenGivesAfterEachChange) {
     for (int row : test.changed) changed |= RowBit(row);
     EXPECT_EQ(rows.changed(), changed) << test.name;
   }
+}
+
+// The rows that differ between two screens, compared whole.
+RowSet DifferingRows(const Screen& a, const Screen& b) {
+  RowSet rows = 0;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const std::size_t first = Screen::Index(row, 1);
+    if (!SameCells(&a.cells[first], &b.cells[first], kScreenColumns)) rows |= RowBit(row);
+  }
+  return rows;
+}
+
+// The console's row marks never hide a change: after any random changes the kept cells
+// are a fresh shown screen's, and the rows reported changed are those a whole comparison
+// with the screen before finds.
+TEST(ShownRowsTest, ConsoleMarksMissNoChange) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    testing::ScriptedHost host;
+    Console console(host);
+    testing::RandomChanges changes(console, seed);
+    ShownRows rows;
+    rows.Update(console.screen(), CellLook{});
+    Screen before = console.screen();
+    for (int step = 0; step < 300; ++step) {
+      std::string applied;
+      for (int n = changes.Uniform(0, 3); n > 0; --n) applied += changes.Apply() + "; ";
+      const Screen& now = console.screen();
+      const std::string context =
+          "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + applied;
+      ASSERT_TRUE(rows.Update(now, CellLook{}) == ShownScreen(now, CellLook{})) << context;
+      EXPECT_EQ(rows.changed(), DifferingRows(now, before)) << context;
+      before = now;
+    }
+  }
+}
+
+// A copy of a console's screen carries no marks: changed by hand after the console's screen
+// was shown, it is compared again.
+TEST(ShownRowsTest, CopyOfMarkedScreenComparedAgain) {
+  testing::ScriptedHost host;
+  Console console(host);
+  console.Clear();
+  console.Write("marked");
+  ShownRows rows;
+  rows.Update(console.screen(), CellLook{});
+  Screen copy = console.screen();
+  copy.At(1, 3).character = 'Z';
+  EXPECT_TRUE(rows.Update(copy, CellLook{}) == ShownScreen(copy, CellLook{}));
+  EXPECT_EQ(rows.changed(), RowBit(1));
+  Screen assigned;
+  assigned = console.screen();
+  assigned.At(1, 4).character = 'Y';
+  EXPECT_TRUE(rows.Update(assigned, CellLook{}) == ShownScreen(assigned, CellLook{}));
 }
 
 }  // namespace
