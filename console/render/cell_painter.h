@@ -109,6 +109,8 @@ class CellPainter {
   // The terminal already shows the cell as the screen has it. Under a cursor that is
   // shown a blank's foreground can be seen (many terminals draw the cursor in it).
   bool IsCurrent(int row, int column) const { return CurrentAs(row, column, ShownAt(row, column)); }
+  // The column of `row` whose cell must be exactly as wanted (IsCurrent), else 0.
+  int ExactColumn(int row) const { return exact_ && exact_->row == row ? exact_->column : 0; }
   bool RowIsCurrent(int row) const {
     if ((maybe_stale_ & RowBit(row)) == 0) return true;
     const std::size_t first = Screen::Index(row, 1);

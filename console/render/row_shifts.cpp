@@ -200,11 +200,14 @@ Shifts ShiftsWorthTrying(const CellPainter& painter, int row, int first) {
   // The row as it is: its cells already current, and the stale ones a character is
   // written to, in one pass.
   int current_now = 0;
+  const Cell* shown = &painter.ShownAt(row, 1);
+  const int exact = painter.ExactColumn(row);
   for (int column = first; column <= columns; ++column) {
-    const bool current = painter.IsCurrent(row, column);
+    const Cell& cell = wanted[column - 1];
+    const bool current =  // IsCurrent
+        column == exact ? shown[column - 1] == cell : LooksSame(shown[column - 1], cell);
     current_now += current;
-    shifts.unshifted_at_least +=
-        !current && column <= last_written && painter.Wanted(row, column).character != ' ';
+    shifts.unshifted_at_least += !current && column <= last_written && cell.character != ' ';
   }
   for (const bool insert : {true, false}) {
     if (!(insert ? painter.traits().insert_characters : painter.traits().delete_characters))

@@ -34,15 +34,13 @@ void ShownRows::ConvertSpan(const Screen& screen, int row, std::size_t begin, st
   const CellLook look = look_;
   const Cell* from = screen.cells.data();
   Cell* shown = shown_.data();
-  int text = valid_ ? text_[static_cast<std::size_t>(row - 1)] : 0;
-  if (valid_) {
-    for (std::size_t i = begin; i < end; ++i) text -= shown[i].character != ' ';
-  }
+  const bool valid = valid_;
+  int text = valid ? text_[static_cast<std::size_t>(row - 1)] : 0;
   std::copy(from + begin, from + end, source_.begin() + static_cast<std::ptrdiff_t>(begin));
   for (std::size_t i = begin; i < end; ++i) {
     const Cell cell = ShownCell(from[i], look);
+    text += (cell.character != ' ') - (valid && shown[i].character != ' ');
     shown[i] = cell;
-    text += cell.character != ' ';
   }
   text_[static_cast<std::size_t>(row - 1)] = text;
 }
