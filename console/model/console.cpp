@@ -110,6 +110,29 @@ void Console::PutCharacter(std::uint8_t character) {
   }
 }
 
+int Console::PutCharacters(std::string_view text) {
+  int scrolls = 0;
+  while (!text.empty()) {
+    if (waiting_) {
+      scrolls += screen_.cursor_row >= kScrollRegionBottom;
+      LineEnd();
+    }
+    const int column = screen_.cursor_column;
+    const std::size_t run =
+        std::min(text.size(), static_cast<std::size_t>(kScreenColumns + 1 - column));
+    Cell* cell = &screen_.At(screen_.cursor_row, column);
+    for (std::size_t i = 0; i < run; ++i) {
+      cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colours_};
+    }
+    screen_.marks.Mark(screen_.cursor_row);
+    text.remove_prefix(run);
+    const int last = column + static_cast<int>(run) - 1;
+    waiting_ = last == kScreenColumns;
+    screen_.cursor_column = waiting_ ? kScreenColumns : last + 1;
+  }
+  return scrolls;
+}
+
 void Console::PutKeepingColours(std::uint8_t character) {
   if (waiting_) LineEnd();
   screen_.At(screen_.cursor_row, screen_.cursor_column).character = character;

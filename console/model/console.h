@@ -50,6 +50,9 @@ class Console {
 
   // One character at the cursor in the current colours, with the wrap rule.
   void PutCharacter(std::uint8_t character);
+  // The characters of `text` as PutCharacter puts each, a row's run at a time; how many of
+  // them made a line end that scrolled.
+  int PutCharacters(std::string_view text);
   // One character at the cursor keeping the colours of the cell it lands on.
   void PutKeepingColours(std::uint8_t character);
   // Column 1 of the next row; on row 24 or 25 rows 1 to 24 move up instead.

@@ -111,6 +111,56 @@ TEST_F(ConsoleTest, LineEndOnTheBottomRowsScrollsRows1To24Only) {
   EXPECT_EQ(TextAt(console_.screen(), 25, 1, 6), "bottom");
 }
 
+// A run of characters leaves the screen, the cursor and its wait as PutCharacter leaves
+// them one at a time, across column 80 and the scrolling rows, and counts the line ends
+// that scrolled.
+TEST(ConsolePutCharactersTest, AsPutCharacterOneAtATime) {
+  struct Case {
+    std::string name;
+    int row;
+    int column;
+    bool waiting;  // a character put in column 80 first
+    int length;
+    int scrolls;
+  };
+  const std::vector<Case> cases = {
+      {"within a row", 5, 10, false, 20, 0},
+      {"to column 80", 5, 61, false, 20, 0},
+      {"past column 80", 5, 70, false, 30, 0},
+      {"from a wait beyond column 80", 7, 80, true, 5, 0},
+      {"over three rows", 2, 41, false, 200, 0},
+      {"past row 24", 24, 50, false, 100, 1},
+      {"from a wait on row 24", 24, 80, true, 3, 1},
+      {"from row 25", 25, 70, false, 200, 3},
+      {"a character alone", 12, 33, false, 1, 0},
+  };
+  for (const Case& test : cases) {
+    ScriptedHost one_host;
+    Console one(one_host);
+    ScriptedHost run_host;
+    Console run(run_host);
+    std::string text;
+    for (int i = 0; i < test.length; ++i) text += static_cast<char>('A' + i % 26);
+    for (Console* console : {&one, &run}) {
+      console->SetColour(1, 3);
+      console->Clear();
+      console->Write("row 1");
+      console->SetColour(14, 1);
+      console->Locate(test.row, test.column);
+      if (test.waiting) console->PutCharacter('w');
+    }
+    int scrolls = 0;
+    for (const char c : text) {
+      scrolls += one.Waiting() && one.Row() >= kScrollRegionBottom;
+      one.PutCharacter(static_cast<std::uint8_t>(c));
+    }
+    EXPECT_EQ(run.PutCharacters(text), scrolls) << test.name;
+    EXPECT_EQ(scrolls, test.scrolls) << test.name;
+    EXPECT_TRUE(run.screen() == one.screen()) << test.name;
+    EXPECT_EQ(run.Waiting(), one.Waiting()) << test.name;
+  }
+}
+
 TEST_F(ConsoleTest, WriteSpacesTakesTheCountModulo80) {
   struct Case {
     int count;

@@ -129,7 +129,13 @@ void EntryLine::Put(std::uint8_t character) {
 void EntryLine::Show(int first, int end) {
   if (first < end) {
     LocateAt(first);
-    for (int i = first; i < end; ++i) Put(CharacterAt(i));
+    // The text as one run, then the blanks past its end.
+    const int text_end = std::min(end, length());
+    if (first < text_end) {
+      origin_.row -= console_.PutCharacters(std::string_view(text_).substr(
+          static_cast<std::size_t>(first), static_cast<std::size_t>(text_end - first)));
+    }
+    for (int i = std::max(first, text_end); i < end; ++i) Put(CharacterAt(i));
   }
   PlaceCursor(first < end ? end : -1);
 }
