@@ -1,11 +1,10 @@
-#include <ext/stdio_sync_filebuf.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,23 +41,40 @@ int RunInteractive(std::int64_t lock_wait_milliseconds) {
   return dornake::RunSetup(console, system);
 }
 
+// A C stream written as std::ostream writes through stdio_sync_filebuf: a write
+// that falls short, or a flush that fails, marks it failed, and once failed it writes no more.
+class StdioText {
+ public:
+  explicit StdioText(std::FILE* file) : file_(file) {}
+  void write(const char* text, std::ptrdiff_t size) {
+    const auto length = static_cast<std::size_t>(size);
+    if (good_) good_ = std::fwrite(text, 1, length, file_) == length;
+  }
+  void flush() {
+    if (good_) good_ = std::fflush(file_) == 0;
+  }
+  explicit operator bool() const { return good_; }
+
+ private:
+  std::FILE* file_;
+  bool good_ = true;
+};
+
 int ChangeDirectory(const std::string& path) {
   return ::chdir(path.c_str()) == 0 ? 0 : -errno;
 }
 
 }  // namespace
 
-// No <iostream>: its objects would be set up, with the locale they carry, before the
-// form on every start. The command line's streams write through stdio as std::cout and
-// std::cerr do, and are made only when there is a command line.
+// No <iostream> nor any std::ostream: the locale they carry would be linked in and
+// relocated before the form on every start. The command line writes through stdio as
+// std::cout and std::cerr do.
 int main(int argc, char** argv) {
   if (argc <= 1) return RunInteractive(dornake::kDefaultLockWaitMilliseconds);
   const dornake::IgnoredFileSizeSignal size_limit;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  __gnu_cxx::stdio_sync_filebuf<char> output_buffer(stdout);
-  __gnu_cxx::stdio_sync_filebuf<char> error_buffer(stderr);
-  std::ostream output(&output_buffer);
-  std::ostream error(&error_buffer);
+  StdioText output(stdout);
+  StdioText error(stderr);
   dornake::CommandLineSystem system{
       dornake::RealFileSystem(),
       ChangeDirectory,

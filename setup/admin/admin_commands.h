@@ -2,13 +2,13 @@
 
 #include <ctime>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "console/model/failure.h"
 #include "setup/admin/command_line.h"
+#include "setup/admin/text_out.h"
 #include "setup/file/file_system.h"
 #include "setup/file/file_lock.h"
 #include "setup/file/settings_file.h"
@@ -21,8 +21,8 @@ struct CommandContext {
   FileSystem& files;
   std::string file_name;
   bool utf8 = false;  // whether the locale's character set is UTF-8
-  std::ostream& out;
-  std::ostream& err;
+  TextOut out;
+  TextOut err;
   std::function<std::time_t()> now;  // the time a backup is named after
   // How long --set waits for a lock another program holds on the file.
   std::int64_t lock_wait_milliseconds = kDefaultLockWaitMilliseconds;

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <ostream>
 #include <span>
 #include <string>
 
+#include "setup/admin/text_out.h"
 #include "setup/file/file_system.h"
 
 namespace dornake {
@@ -20,8 +20,8 @@ struct CommandLineSystem {
   // given how long its save waits for another program's lock, in milliseconds.
   std::function<int(std::int64_t)> run_interactive;
   bool utf8 = false;  // whether the locale's character set is UTF-8
-  std::ostream& out;
-  std::ostream& err;
+  TextOut out;
+  TextOut err;
   // The whole of a file, or of standard input for "-": 0 or minus the errno (ReadInput).
   std::function<int(const std::string&, std::string&)> read_input;
   std::function<std::time_t()> now;
