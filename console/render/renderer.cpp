@@ -87,20 +87,21 @@ void Renderer::RenderWithCursor(const Screen& screen, CursorShape shape, CursorE
   if (place) ShowCursor(shape, out);
 }
 
+void Renderer::Draw(CellPainter& painter, std::optional<CursorEnd> place, std::string& bytes) {
+  if (place) painter.ExactAt(painter.CursorCell());
+  painter.DrawCells(DrawRowCheapest, bytes);
+  if (place) painter.PlaceCursor(*place == CursorEnd::Exact, bytes);
+}
+
 void Renderer::DrawFrame(const Screen& screen, std::optional<CursorEnd> place, std::string& out) {
   const ShownCells& wanted = shown_.Update(screen, traits_.look());
-  const auto draw = [&](CellPainter& painter, std::string& bytes) {
-    if (place) painter.ExactAt(painter.CursorCell());
-    painter.DrawCells(DrawRowCheapest, bytes);
-    if (place) painter.PlaceCursor(*place == CursorEnd::Exact, bytes);
-  };
   std::string bytes;
   if (!terminal_.content_known && traits_.screen_erase != ScreenErase::None) {
     // What the terminal shows is not known, beyond the screen too: erase it all.
     CellPainter erase(terminal_, screen, wanted, traits_);
     erase.EraseScreen(ErasesInColour() ? CommonBlankPair(wanted, RowsShown(traits_)) : std::nullopt,
                       bytes);
-    draw(erase, bytes);
+    Draw(erase, place, bytes);
     stale_rows_ = erase.maybe_stale();
     terminal_.content_known = true;
     out += bytes;
@@ -111,26 +112,33 @@ void Renderer::DrawFrame(const Screen& screen, std::optional<CursorEnd> place, s
   const TerminalCursor cursor_before = terminal_.cursor;
   const std::optional<ColourPair> colours_before = terminal_.colours;
   CellPainter diff(terminal_, screen, wanted, traits_, stale_rows_ | shown_.changed());
-  draw(diff, bytes);
+  Draw(diff, place, bytes);
   stale_rows_ = diff.maybe_stale();
   if (const std::optional<ColourPair> blank = ErasePaysAgainst(diff, wanted, bytes.size())) {
-    TerminalState by_erase;
-    by_erase.cursor = cursor_before;
-    by_erase.colours = colours_before;
-    by_erase.cursor_shown = terminal_.cursor_shown;
-    by_erase.cursor_shape = terminal_.cursor_shape;
-    std::string erase_bytes;
-    CellPainter erase(by_erase, screen, wanted, traits_);
-    erase.EraseScreen(blank, erase_bytes);
-    draw(erase, erase_bytes);
-    if (erase_bytes.size() < bytes.size()) {
-      terminal_ = std::move(by_erase);
-      bytes = std::move(erase_bytes);
-      stale_rows_ = erase.maybe_stale();
-    }
+    EraseWhereCheaper(screen, wanted, place, cursor_before, colours_before, *blank, bytes);
   }
   terminal_.content_known = true;
   out += bytes;
+}
+
+void Renderer::EraseWhereCheaper(const Screen& screen, const ShownCells& wanted,
+                                 std::optional<CursorEnd> place, TerminalCursor cursor_before,
+                                 std::optional<ColourPair> colours_before, ColourPair blank,
+                                 std::string& bytes) {
+  TerminalState by_erase;
+  by_erase.cursor = cursor_before;
+  by_erase.colours = colours_before;
+  by_erase.cursor_shown = terminal_.cursor_shown;
+  by_erase.cursor_shape = terminal_.cursor_shape;
+  std::string erase_bytes;
+  CellPainter erase(by_erase, screen, wanted, traits_);
+  erase.EraseScreen(blank, erase_bytes);
+  Draw(erase, place, erase_bytes);
+  if (erase_bytes.size() < bytes.size()) {
+    terminal_ = std::move(by_erase);
+    bytes = std::move(erase_bytes);
+    stale_rows_ = erase.maybe_stale();
+  }
 }
 
 bool Renderer::ErasesInColour() const {

@@ -69,6 +69,14 @@ class Renderer {
   // The cells drawn by a diff, or after an erase of the whole terminal where that costs
   // less; the cursor left on its cell where `place` says.
   void DrawFrame(const Screen& screen, std::optional<CursorEnd> place, std::string& out);
+  static void Draw(CellPainter& painter, std::optional<CursorEnd> place, std::string& bytes);
+  // The diff's `bytes` and state replaced by an erase in `blank` where that costs less.
+  // Not inlined: the state it weighs would lengthen DrawFrame's stack on every frame.
+  [[gnu::noinline]] void EraseWhereCheaper(const Screen& screen, const ShownCells& wanted,
+                                           std::optional<CursorEnd> place,
+                                           TerminalCursor cursor_before,
+                                           std::optional<ColourPair> colours_before,
+                                           ColourPair blank, std::string& bytes);
   bool ErasesInColour() const;
   std::optional<ColourPair> ErasePaysAgainst(const CellPainter& diff, const ShownCells& wanted,
                                              std::size_t diff_size) const;
