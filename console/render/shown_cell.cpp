@@ -1,6 +1,7 @@
 #include "console/render/shown_cell.h"
 
 #include <array>
+#include <cstdint>
 
 #include "console/model/cp437.h"
 
@@ -30,15 +31,17 @@ std::string_view ShownGlyph(std::uint8_t shown_character, bool utf8) {
 }
 
 std::optional<ColourPair> CommonBlankPair(const ShownCells& cells, int rows) {
-  std::array<int, 256> count{};
-  std::array<std::size_t, 256> first_seen{};
+  // Counts and places of a screen's cells fit in 16 bits: the tables take a page less of stack.
+  static_assert(kScreenRows * kScreenColumns <= UINT16_MAX);
+  std::array<std::uint16_t, 256> count{};
+  std::array<std::uint16_t, 256> first_seen{};
   const auto end = static_cast<std::size_t>(rows * kScreenColumns);
   for (std::size_t i = 0; i < end; ++i) {
     const Cell& cell = cells[i];
     if (cell.character != ' ' || Blinks(cell.colours)) continue;
     const auto key =
         static_cast<std::size_t>(cell.colours.foreground * 16 + cell.colours.background);
-    if (count[key]++ == 0) first_seen[key] = i;
+    if (count[key]++ == 0) first_seen[key] = static_cast<std::uint16_t>(i);
   }
   std::optional<std::size_t> best;
   for (std::size_t key = 0; key < count.size(); ++key) {
