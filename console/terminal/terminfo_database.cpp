@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -50,11 +52,22 @@ std::optional<WholeFile> ReadWhole(const std::string& path, TerminfoFiles& files
   if (fd < 0) return std::nullopt;
   // One byte more than the limit tells a file that is too long. The buffer is left
   // unfilled: zeroing 32 kB that the read overwrites cost more than parsing the entry.
-  constexpr std::size_t kBuffer = kTerminfoFileLimit + 1;
-  WholeFile file{std::make_unique_for_overwrite<std::uint8_t[]>(kBuffer)};
-  const std::span<std::uint8_t> whole(file.buffer.get(), kBuffer);
+  // It starts at a page, which holds the usual entry, so that the entry parsed from it
+  // is not placed beyond 32 kB of heap.
+  constexpr std::size_t kLimit = kTerminfoFileLimit + 1;
+  std::size_t capacity = std::min<std::size_t>(4096, kLimit);
+  WholeFile file{std::make_unique_for_overwrite<std::uint8_t[]>(capacity)};
   bool failed = false;
-  while (file.size < kBuffer) {
+  while (true) {
+    if (file.size == capacity) {
+      if (capacity == kLimit) break;
+      const std::size_t larger = std::min(capacity * 2, kLimit);
+      std::unique_ptr<std::uint8_t[]> grown = std::make_unique_for_overwrite<std::uint8_t[]>(larger);
+      std::memcpy(grown.get(), file.buffer.get(), file.size);
+      file.buffer = std::move(grown);
+      capacity = larger;
+    }
+    const std::span<std::uint8_t> whole(file.buffer.get(), capacity);
     const ssize_t count = files.Read(fd, whole.subspan(file.size));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) failed = true;

@@ -125,6 +125,23 @@ TEST_F(TerminfoDatabaseTest, AFileThatIsNoEntryIsPassedOver) {
   EXPECT_EQ(Found({Folder("long"), Folder("good"), std::nullopt}), 5);
 }
 
+TEST_F(TerminfoDatabaseTest, AnEntryIsReadWholeAtAnyLengthUpToTheLimit) {
+  // Bytes after the entry count for nothing: the lengths are those where a buffer that
+  // grows as it fills would be short by a byte.
+  const std::size_t lengths[] = {4095, 4096, 4097, 8192, 8193, kTerminfoFileLimit};
+  for (const std::size_t length : lengths) {
+    for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{1000}}) {
+      std::vector<std::uint8_t> bytes = SampleTerminfo(7).Bytes();
+      ASSERT_LT(bytes.size(), length);
+      bytes.resize(length, 0);
+      temp_.Write("padded/t/tst", std::string(bytes.begin(), bytes.end()));
+      files_.read_chunk = chunk;
+      EXPECT_EQ(Found({Folder("padded"), std::nullopt, std::nullopt}), 7)
+          << length << " bytes read " << chunk << " at a time";
+    }
+  }
+}
+
 TEST_F(TerminfoDatabaseTest, AGenericOrPrintingTerminalIsNoEntryWhereverItIs) {
   for (const std::size_t flag : {std::size_t{6}, std::size_t{7}}) {  // gn, hc
     testing::TerminfoBytes printing = SampleTerminfo(1);
