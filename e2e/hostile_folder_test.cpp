@@ -29,12 +29,20 @@
 #include "console/testing/failure_words.h"
 #include "e2e/harness/screen_assertions.h"
 #include "e2e/testing/setup_run.h"
+#include "testing/posix_acl.h"
 
 namespace dornake::e2e {
 namespace {
 
 constexpr uid_t kNobody = 65534;
-constexpr const char* kAccessAcl = "system.posix_acl_access";
+using testing::kAccessAclAttribute;
+using testing::kAclGroupObject;
+using testing::kAclMask;
+using testing::kAclNoId;
+using testing::kAclOther;
+using testing::kAclUser;
+using testing::kAclUserObject;
+using testing::PosixAclValue;
 const std::string kAccessError = testing::WordsOf(Failure::PathFileAccessError);
 
 testing::ProgramRun RunSetup(const std::vector<std::string>& arguments,
@@ -43,23 +51,6 @@ testing::ProgramRun RunSetup(const std::vector<std::string>& arguments,
   words.insert(words.end(), arguments.begin(), arguments.end());
   return testing::RunProgram(SetupProgram(), words, {"LC_ALL=C.UTF-8", "TZ=UTC"}, ".", deadline);
 }
-
-// The raw value of a POSIX ACL: a version, then (tag, permissions, id) each.
-std::string Acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
-  std::string value;
-  const auto put = [&](std::uint32_t number, int bytes) {
-    for (int i = 0; i < bytes; ++i) value += static_cast<char>((number >> (8 * i)) & 0xFF);
-  };
-  put(2, 4);
-  for (const auto& [tag, permissions, id] : entries) {
-    put(tag, 2);
-    put(permissions, 2);
-    put(id, 4);
-  }
-  return value;
-}
-constexpr std::uint32_t kUserObject = 0x01, kUser = 0x02, kGroupObject = 0x04, kMask = 0x10,
-                        kOther = 0x20, kNoId = 0xFFFFFFFF;
 
 // The attribute's value, or nothing where the file has none.
 std::optional<std::string> Attribute(const std::string& path, const char* name) {
@@ -108,17 +99,17 @@ class HostileFolderTest : public ::testing::Test {
 };
 
 TEST_F(HostileFolderTest, ABackupHasTheOldFilesOwnerGroupAndAclAndNoSetIdBits) {
-  const std::string acl = Acl({{kUserObject, 6, kNoId},
-                               {kUser, 4, 1},
-                               {kGroupObject, 4, kNoId},
-                               {kMask, 4, kNoId},
-                               {kOther, 0, kNoId}});
+  const std::string acl = PosixAclValue({{kAclUserObject, 6, kAclNoId},
+                                         {kAclUser, 4, 1},
+                                         {kAclGroupObject, 4, kAclNoId},
+                                         {kAclMask, 4, kAclNoId},
+                                         {kAclOther, 0, kAclNoId}});
   // The folder's default ACL would let user 1 (daemon) read every new file.
-  const std::string wide = Acl({{kUserObject, 7, kNoId},
-                                {kUser, 7, 1},
-                                {kGroupObject, 7, kNoId},
-                                {kMask, 7, kNoId},
-                                {kOther, 7, kNoId}});
+  const std::string wide = PosixAclValue({{kAclUserObject, 7, kAclNoId},
+                                          {kAclUser, 7, 1},
+                                          {kAclGroupObject, 7, kAclNoId},
+                                          {kAclMask, 7, kAclNoId},
+                                          {kAclOther, 7, kAclNoId}});
   struct Case {
     const char* name;
     mode_t mode;
@@ -138,8 +129,8 @@ TEST_F(HostileFolderTest, ABackupHasTheOldFilesOwnerGroupAndAclAndNoSetIdBits) {
     SCOPED_TRACE(c.name);
     for (const std::string& name : testing::EntryNames(Dir())) std::filesystem::remove(File(name));
     OwnersFile("DORNAKE.CFG", old, c.mode);
-    if (!c.acl.empty() &&
-        ::setxattr(File("DORNAKE.CFG").c_str(), kAccessAcl, c.acl.data(), c.acl.size(), 0) != 0) {
+    if (!c.acl.empty() && ::setxattr(File("DORNAKE.CFG").c_str(), kAccessAclAttribute, c.acl.data(),
+                                     c.acl.size(), 0) != 0) {
       GTEST_SKIP() << "the file system here keeps no ACL";
     }
     if (c.folder_default_acl) {
@@ -157,7 +148,7 @@ TEST_F(HostileFolderTest, ABackupHasTheOldFilesOwnerGroupAndAclAndNoSetIdBits) {
     EXPECT_EQ(status.st_uid, kNobody);
     EXPECT_EQ(status.st_gid, kNobody);
     EXPECT_EQ(status.st_mode & 07777, c.backup_mode) << std::oct << (status.st_mode & 07777);
-    EXPECT_EQ(Attribute(backup, kAccessAcl),
+    EXPECT_EQ(Attribute(backup, kAccessAclAttribute),
               c.acl.empty() ? std::nullopt : std::optional<std::string>(c.acl));
     EXPECT_EQ(testing::ReadFileBytes(backup), old);
   }
@@ -197,6 +188,15 @@ TEST_F(HostileFolderTest, NamesSwappedDuringSavesNeitherHangThemNorLeakAFile) {
       if (made != 0) ::_exit(1);
     }
   }
+  // Ended however the test ends, an exception included: it never stops by itself.
+  struct EndSwapper {
+    pid_t pid;
+    ~EndSwapper() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      (void)::waitpid(pid, nullptr, 0);
+    }
+  } end_swapper{swapper};
   int finished = 0;
   for (int n = 0; n < 200; ++n) {
     const testing::ProgramRun run =
@@ -207,6 +207,7 @@ TEST_F(HostileFolderTest, NamesSwappedDuringSavesNeitherHangThemNorLeakAFile) {
   }
   ::kill(swapper, SIGKILL);
   ASSERT_EQ(::waitpid(swapper, nullptr, 0), swapper);
+  end_swapper.pid = 0;
   EXPECT_EQ(finished, 200) << "a save hung";
   for (const std::string& name : Backups(Dir())) {
     const struct stat status = Status(File(name));
@@ -344,6 +345,10 @@ pid_t PidFreeHere() {
 // writer. The child gives 90 where the namespace can't be made, 91 where the pid can't.
 pid_t StartInNamespace(pid_t pid, const std::vector<std::string>& arguments,
                        const std::string& fifo, int hold, const std::string& output) {
+  // Found before the fork: a child must never throw into the test's own code.
+  const std::string program = SetupProgram();
+  std::string preload =
+      "LD_PRELOAD=" + testing::BinaryDirectory().string() + "/e2e/libe2e_hold_sync.so";
   const pid_t outer = ::fork();
   if (outer != 0) return outer;
   ::close(hold);
@@ -368,14 +373,11 @@ pid_t StartInNamespace(pid_t pid, const std::vector<std::string>& arguments,
   const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(out, 1);
   ::dup2(out, 2);
-  const std::string program = SetupProgram();
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  std::string preload =
-      "LD_PRELOAD=" + testing::BinaryDirectory().string() + "/e2e/libe2e_hold_sync.so";
   std::string hold_sync = "DORNAKE_TEST_HOLD_SYNC=" + fifo;
   std::string locale = "LC_ALL=C.UTF-8";
   // LeakSanitizer reads /proc by pid, and this /proc is the host's.

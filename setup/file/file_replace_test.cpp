@@ -26,6 +26,7 @@
 #include "setup/testing/faulty_file_system.h"
 #include "setup/testing/scratch_directory.h"
 #include "setup/testing/special_files.h"
+#include "testing/posix_acl.h"
 
 namespace dornake {
 namespace {
@@ -113,24 +114,14 @@ TEST(ReplaceFileTest, KeepsTheOwnerOfTheOldFile) {
   EXPECT_EQ(status.st_gid, testing::kNoGroup);
 }
 
-// The raw value of system.posix_acl_access: a version, then (tag, permissions, id) each.
-std::string AclValue(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
-  std::string value;
-  const auto put = [&value](std::uint32_t number, int bytes) {
-    for (int i = 0; i < bytes; ++i) value.push_back(static_cast<char>((number >> (8 * i)) & 0xFF));
-  };
-  put(2, 4);
-  for (const auto& [tag, permissions, id] : entries) {
-    put(tag, 2);
-    put(permissions, 2);
-    put(id, 4);
-  }
-  return value;
-}
-
-constexpr std::uint32_t kAclUserObject = 0x01, kAclUser = 0x02, kAclGroupObject = 0x04,
-                        kAclMask = 0x10, kAclOther = 0x20, kAclNoId = 0xFFFFFFFF;
-const char* const kAcl = "system.posix_acl_access";
+using testing::kAclGroupObject;
+using testing::kAclMask;
+using testing::kAclNoId;
+using testing::kAclOther;
+using testing::kAclUser;
+using testing::kAclUserObject;
+using testing::PosixAclValue;
+const char* const kAcl = testing::kAccessAclAttribute;
 const char* const kLabel = "security.selinux";
 
 // Every extended attribute of the file, by name.
@@ -162,11 +153,11 @@ ino_t InodeOf(const std::string& path) {
 ::testing::AssertionResult FileWithAttributes() {
   WriteBytes(kFile, kOld);
   if (::chmod(kFile.c_str(), 0640) != 0) return ::testing::AssertionFailure() << "chmod";
-  const std::string acl = AclValue({{kAclUserObject, 6, kAclNoId},
-                                    {kAclUser, 6, testing::kNobody},
-                                    {kAclGroupObject, 4, kAclNoId},
-                                    {kAclMask, 6, kAclNoId},
-                                    {kAclOther, 0, kAclNoId}});
+  const std::string acl = PosixAclValue({{kAclUserObject, 6, kAclNoId},
+                                         {kAclUser, 6, testing::kNobody},
+                                         {kAclGroupObject, 4, kAclNoId},
+                                         {kAclMask, 6, kAclNoId},
+                                         {kAclOther, 0, kAclNoId}});
   if (!SetAttribute(kFile, kAcl, acl) || !SetAttribute(kFile, "user.dornake.note", "kept")) {
     return ::testing::AssertionFailure() << "this file system keeps no ACL or attributes";
   }
@@ -206,20 +197,17 @@ TEST(ReplaceFileTest, AFileWithoutAnAclGetsNoneFromTheFoldersDefaultAcl) {
     std::string default_acl;
   };
   const Case cases[] = {
-      {"nobody's rw- for new files",
-       AclValue({{kAclUserObject, 7, kAclNoId},
-                 {kAclUser, 6, testing::kNobody},
-                 {kAclGroupObject, 5, kAclNoId},
-                 {kAclMask, 7, kAclNoId},
-                 {kAclOther, 5, kAclNoId}})},
-      {"nothing for the group and others",
-       AclValue({{kAclUserObject, 6, kAclNoId},
-                 {kAclGroupObject, 0, kAclNoId},
-                 {kAclOther, 0, kAclNoId}})},
-      {"everything for everyone",
-       AclValue({{kAclUserObject, 7, kAclNoId},
-                 {kAclGroupObject, 7, kAclNoId},
-                 {kAclOther, 7, kAclNoId}})},
+      {"nobody's rw- for new files", PosixAclValue({{kAclUserObject, 7, kAclNoId},
+                                                    {kAclUser, 6, testing::kNobody},
+                                                    {kAclGroupObject, 5, kAclNoId},
+                                                    {kAclMask, 7, kAclNoId},
+                                                    {kAclOther, 5, kAclNoId}})},
+      {"nothing for the group and others", PosixAclValue({{kAclUserObject, 6, kAclNoId},
+                                                          {kAclGroupObject, 0, kAclNoId},
+                                                          {kAclOther, 0, kAclNoId}})},
+      {"everything for everyone", PosixAclValue({{kAclUserObject, 7, kAclNoId},
+                                                 {kAclGroupObject, 7, kAclNoId},
+                                                 {kAclOther, 7, kAclNoId}})},
   };
   for (const Case& c : cases) {
     for (const mode_t mode : {0640u, 0604u, 0666u}) {
@@ -660,8 +648,8 @@ TEST(ReplaceFileTest, TheNextSaveRemovesTheTemporaryFilesNoRunHolds) {
                                             temporary(1, "-3")};
   std::vector<std::string> kept = {
       temporary(own, "-1"),  // held by a run still going
-      temporary(own, "-x"),       temporary(own, ""), ".OTHER.CFG.1-0", temporary(own, "-0.bak"),
-      temporary(own, "-007"),
+      temporary(own, "-x"),     temporary(own, ""),     ".OTHER.CFG.1-0",
+      temporary(own, "-0.bak"), temporary(own, "-007"),
   };
   for (const std::string& file : removed) WriteBytes(file, "left over");
   for (const std::string& file : kept) WriteBytes(file, "kept");
